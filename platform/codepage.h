@@ -1,0 +1,58 @@
+// Byte classification and conversion for the code page a document is stored in.
+// Every byte-level decision about characters goes through CodePage, so a second
+// document encoding can be added without touching the code that lays out text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Shift-JIS (Windows code page 932) byte classes.
+namespace cp932 {
+bool IsLeadByte(unsigned char b);         // 0x81-0x9F, 0xE0-0xFC
+bool IsTrailByte(unsigned char b);        // 0x40-0x7E, 0x80-0xFC
+bool IsSingleByteKana(unsigned char b);   // 0xA1-0xDF
+bool IsPrintableAscii(unsigned char b);   // 0x20-0x7E
+}  // namespace cp932
+
+class CodePage {
+ public:
+  virtual ~CodePage() = default;
+
+  virtual const char* Name() const = 0;  // iconv name, e.g. "CP932"
+
+  // True when the byte starts a multi-byte character.
+  virtual bool IsLeadByte(unsigned char b) const = 0;
+
+  // Length in bytes of the character starting at text[pos]; at least 1 and never
+  // past the end of text (a lead byte at the very end counts as one byte).
+  virtual std::size_t CharLength(std::string_view text, std::size_t pos) const = 0;
+
+  // Number of character cells the character at text[pos] occupies in the layout.
+  virtual int CellWidth(std::string_view text, std::size_t pos) const = 0;
+
+  // Converts the character at text[pos] (CharLength bytes) to UTF-8.
+  // A byte sequence that does not convert becomes U+FFFD.
+  virtual std::string CharToUtf8(std::string_view text, std::size_t pos) const = 0;
+
+  // Converts a whole byte string to UTF-8; every unconvertible character becomes U+FFFD.
+  virtual std::string ToUtf8(std::string_view bytes) const = 0;
+
+  // Converts UTF-8 to this code page; characters it cannot represent (and invalid
+  // UTF-8) become "?".
+  virtual std::string FromUtf8(std::string_view utf8) const = 0;
+};
+
+// The Shift-JIS document code page (process-wide, stateless, thread-safe).
+const CodePage& Cp932CodePage();
+
+// Length of the UTF-8 sequence starting at s[pos] (1 for an invalid byte).
+std::size_t Utf8CharLength(std::string_view s, std::size_t pos);
+
+// The longest prefix of s that is at most max_bytes long and does not end inside a
+// UTF-8 sequence.
+std::string CutUtf8(std::string_view s, std::size_t max_bytes);
+
+}  // namespace platform

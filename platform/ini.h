@@ -1,0 +1,55 @@
+// Private-profile (INI) files, with the access rules setup's script relies on:
+// section and key names compare without regard to case, blanks around names and
+// values are trimmed, a value between matching quotes is read without them, an
+// empty value reads as absent, integers are the value's leading decimal digits, and
+// strings are cut to the caller's buffer limit. A write changes only the line (or
+// adds the lines) it must, keeping every other byte, comment and line end, and is
+// durable when it returns. Reads of a missing or unreadable file give the default.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// Default buffer limit: 259 characters (a 260-byte buffer).
+constexpr std::size_t kIniDefaultLimit = 259;
+
+// The value, cut to at most `limit` bytes on a UTF-8 character boundary; `default_value`
+// when the key is missing or empty (the default is cut too).
+std::string IniReadString(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& default_value,
+                          std::size_t limit = kIniDefaultLimit);
+
+// The value's leading decimal digits; `default_value` when missing or empty; 0 when the
+// value has no leading digit.
+int IniReadInt(const std::string& path, const std::string& section, const std::string& key,
+               int default_value);
+
+// True when the key is present with a non-empty value.
+bool IniHasKey(const std::string& path, const std::string& section, const std::string& key);
+
+// All key=value pairs of a section in file order (values trimmed and unquoted).
+std::vector<std::pair<std::string, std::string>> IniReadSection(const std::string& path,
+                                                               const std::string& section);
+// The names of all sections in file order.
+std::vector<std::string> IniSectionNames(const std::string& path);
+
+// Replaces the key's value or adds the key (and the section when missing). An empty
+// value leaves "key=". Creates the file when missing.
+Status IniWriteString(const std::string& path, const std::string& section,
+                      const std::string& key, const std::string& value);
+Status IniWriteInt(const std::string& path, const std::string& section, const std::string& key,
+                   int value);
+Status IniDeleteKey(const std::string& path, const std::string& section, const std::string& key);
+Status IniDeleteSection(const std::string& path, const std::string& section);
+
+// Writes are durable when they return; kept so callers can say where they flush.
+Status IniFlush(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,2 @@
+// setup's entry point.
+int main() { return 0; }
