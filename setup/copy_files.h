@@ -1,0 +1,58 @@
+// The copy step: creates the install folder and the extra folders, copies the files
+// [CopyFile] lists with their overwrite rules, and logs every folder and file it made
+// into the working Setup.ini; at the end FinishInstallFolder places the uninstaller
+// (the setup program and the merged Setup.ini) into the install folder.
+#pragma once
+
+#include <string>
+
+#include "platform/status.h"
+#include "setup/reboot.h"
+#include "setup/step_context.h"
+
+namespace setup {
+
+// Copies one file over another. The real one writes a temporary file beside the
+// destination and renames it over, so a destination is never empty or half-written.
+class FileCopier {
+ public:
+  virtual ~FileCopier() = default;
+  virtual platform::Status Copy(const std::string& source, const std::string& destination) = 0;
+};
+FileCopier& RealFileCopier();
+
+// Copy keeping the source's permission bits and last-write time. A destination that
+// is not writable by its owner (read-only) is refused, as a read-only file would be.
+platform::Status CopyFileReplacing(const std::string& source, const std::string& destination);
+
+// Creates the folder (and missing parents) and logs it in [MakedDirectory] at `index`,
+// parents first; returns the next free index.
+int MakeDirectoryLogged(const SetupIni& ini, const std::string& path, int index);
+
+// 2 when either file cannot be read; else -1 source older, 0 same time, 1 source newer.
+int CompareFileDates(const std::string& destination, const std::string& source);
+
+// Copies the source into a new "RBT" file beside the destination and schedules it to
+// replace the destination at the next login. Nothing is scheduled when the copy fails.
+bool CopyForReboot(const PendingMoveFiles& pending, const std::string& program,
+                   const std::string& source, const std::string& destination);
+
+struct CopyOptions {
+  FileCopier* copier = nullptr;  // RealFileCopier() when null
+  PendingMoveFiles pending;      // restart-time list; FromEnvironment() when list is empty
+};
+
+// The whole copy step (install sequence, "Copying files...").
+void CopyFiles(StepContext& ctx, const CopyOptions& options = CopyOptions());
+
+// Adds the entries of `installed`'s counted [section] that `working` lacks (compared
+// without regard to case) at the end of working's list.
+void MergeLogSection(const SetupIni& installed, const SetupIni& working,
+                     const std::string& section);
+
+// Copies the setup program and the working Setup.ini (with the logs of earlier
+// installations in that folder merged in) into [Root] Named; starts "setup reboot"
+// deferred when a file waits for the next start.
+void FinishInstallFolder(StepContext& ctx);
+
+}  // namespace setup

@@ -1,0 +1,72 @@
+// Work setup cannot finish while it runs: renames and deletions postponed to the next
+// login, the restart itself, starting a detached follow-up process, and removing its
+// own program file. Postponed operations are kept in a list file of records (paths as
+// data, never a shell line) that an autostart entry hands to "setup reboot-moves" at
+// the next login; that run carries them out and removes the list and the entry.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+#include "setup/step_context.h"
+
+namespace setup {
+
+// Where the restart-time list and its autostart entry live.
+struct PendingMoveFiles {
+  std::string list;       // $XDG_DATA_HOME/setup/pending-moves
+  std::string autostart;  // $XDG_CONFIG_HOME/autostart/setup-pending-moves.desktop
+
+  static PendingMoveFiles FromEnvironment();
+};
+
+// The command-line word of the carrier run.
+extern const char kRebootMovesMode[];  // "reboot-moves"
+
+struct PendingMove {
+  std::string source;
+  std::optional<std::string> target;  // none: delete the source (a file or empty folder)
+  bool operator==(const PendingMove& o) const { return source == o.source && target == o.target; }
+};
+
+// Adds "rename source to target (replacing it)" or "delete source" to the list and makes
+// sure the autostart entry exists and starts `program` (the setup program file) in
+// carrier mode. Relative paths are made absolute first.
+platform::Status ScheduleRebootMove(const PendingMoveFiles& files, const std::string& program,
+                                    const std::string& source,
+                                    const std::optional<std::string>& target);
+// The operations waiting in the list, oldest first.
+std::vector<PendingMove> ReadPendingMoves(const PendingMoveFiles& files);
+
+struct PendingMovesResult {
+  int done = 0;
+  std::vector<PendingMove> failed;  // dropped: the list does not outlive one login
+};
+// Carries out the list in order, then removes the list and the autostart entry.
+PendingMovesResult RunPendingMoves(const PendingMoveFiles& files);
+
+// Starts a process detached (its own session), at nice 19 with "/" as its folder when
+// `deferred`; the show command travels as WINDOW_SHOW_COMMAND (not for kShowDefault).
+bool SpawnDetached(const std::vector<std::string>& argv, int show, const std::string& folder,
+                   bool deferred);
+inline bool StartDeferredProcess(const std::vector<std::string>& argv, int show) {
+  return SpawnDetached(argv, show, "/", true);
+}
+
+// Starts "<program> remove" deferred: that run removes the program file and its folder.
+bool RelaunchForRemoval(SystemActions& system, const std::string& program_path);
+// Deletes the program file, then its folder when that is empty. Returns the exit code (0).
+int RemoveSelf(const std::string& program_path);
+// Asks for the restart through the system actions.
+bool RebootWindows(SystemActions& system);
+// The real restart request: "systemctl reboot", or, when SETUP_REBOOT_LOG names a file,
+// a line "reboot" appended to that file instead (tests, dry runs).
+bool RequestSystemReboot();
+
+// The real system actions (processes, xdg-open, restart).
+std::unique_ptr<SystemActions> NewSystemActions();
+
+}  // namespace setup
