@@ -1,7 +1,8 @@
 // Application profile: settings of one program kept in the registry under
 // <root>\Software\<company>\<application>\<section>, the way the programs' class
 // library stores them. Reads give the caller's default when anything goes wrong;
-// writes report failure and never throw.
+// writes report failure and never throw. Like the class library, reads open the section
+// with create access, so reading a missing section leaves its empty key behind.
 #pragma once
 
 #include <string>

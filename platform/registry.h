@@ -44,10 +44,10 @@ struct RegValue {
 
 enum class RegStatus {
   kOk,
-  kNotFound,      // key or value (or enumeration index) does not exist
-  kHasSubkeys,    // DeleteKey refused
-  kInvalidName,   // empty key path where one is needed, etc.
-  kIoError,       // the store could not be written or locked
+  kNotFound,     // key or value (or enumeration index) does not exist
+  kHasSubkeys,   // DeleteKey refused
+  kInvalidName,  // empty key path where one is needed, etc.
+  kIoError,      // the store could not be written or locked
 };
 
 // Paths are subkey paths below a root, separated by "\" (e.g. "Software\\By Oskavi\\Folvet").
@@ -66,8 +66,7 @@ class Registry {
                                RegValue* out) = 0;
   // The key must exist (kNotFound otherwise).
   virtual RegStatus SetValue(RegRoot root, const std::string& path, const RegValue& value) = 0;
-  virtual RegStatus DeleteValue(RegRoot root, const std::string& path,
-                                const std::string& name) = 0;
+  virtual RegStatus DeleteValue(RegRoot root, const std::string& path, const std::string& name) = 0;
 
   // The index-th subkey name / value in case-insensitive sorted order; kNotFound past the end.
   virtual RegStatus EnumKey(RegRoot root, const std::string& path, std::size_t index,
@@ -112,9 +111,9 @@ class RegKey {
   std::optional<RegKey> CreateSubKey(const std::string& name) const;
   RegStatus DeleteSubKey(const std::string& name) const;  // refused while it has subkeys
 
-  std::optional<std::string> GetString(const std::string& name) const;      // kString only
-  std::optional<std::uint32_t> GetDword(const std::string& name) const;     // kDword only
-  std::optional<std::string> GetBinary(const std::string& name) const;      // kBinary only
+  std::optional<std::string> GetString(const std::string& name) const;   // kString only
+  std::optional<std::uint32_t> GetDword(const std::string& name) const;  // kDword only
+  std::optional<std::string> GetBinary(const std::string& name) const;   // kBinary only
   std::optional<RegValue> GetValue(const std::string& name) const;
   RegStatus SetString(const std::string& name, const std::string& text) const;
   RegStatus SetDword(const std::string& name, std::uint32_t value) const;
