@@ -211,7 +211,7 @@ TEST_P(RegistryTest, RegKeyOpensCreatesAndDeletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RegistryTest,
-                         ::testing::Values(Backend{"Memory", false}),
+                         ::testing::Values(Backend{"Memory", false}, Backend{"File", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RegRootNames, RoundTripAndParseAnyCase) {
