@@ -1,0 +1,400 @@
+#include "setup/copy_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+#include "setup/messages.h"
+#include "setup/paths.h"
+
+namespace setup {
+namespace {
+
+using platform::Status;
+
+std::string Parent(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FileName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Status Errno(const std::string& what, const std::string& path) {
+  return Status::Error(what + " " + path + ": " + std::strerror(errno));
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies the open source into `out` and gives it the source's permission bits and times.
+Status CopyContents(int in, const struct stat& st, int out, const std::string& out_path) {
+  char buffer[1 << 16];
+  while (true) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno("cannot read the source for", out_path);
+    }
+    if (n == 0) break;
+    if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) return Errno("cannot write", out_path);
+  }
+  if (::fchmod(out, st.st_mode & 07777) != 0) return Errno("cannot set permissions of", out_path);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(out, times) != 0) return Errno("cannot set the time of", out_path);
+  if (::fsync(out) != 0) return Errno("cannot write", out_path);
+  return Status::Ok();
+}
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens a regular file for copying from.
+int OpenSource(const std::string& source, struct stat* st, Status* status) {
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *status = Errno("cannot open", source);
+    return -1;
+  }
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    *status = Status::Error(source + " is not a file");
+    return -1;
+  }
+  return fd;
+}
+
+// Copies the source into a new temporary file "<folder>/<prefix>XXXXXX"; returns its path.
+Status CopyToNewTemp(const std::string& source, const std::string& folder,
+                     const std::string& prefix, std::string* temp_path) {
+  struct stat st;
+  Status status;
+  FdCloser in(OpenSource(source, &st, &status));
+  if (in.get() < 0) return status;
+  std::string pattern = JoinPath(folder, prefix + "XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  FdCloser out(::mkostemp(name.data(), O_CLOEXEC));
+  if (out.get() < 0) return Errno("cannot create a file in", folder);
+  *temp_path = name.data();
+  status = CopyContents(in.get(), st, out.get(), *temp_path);
+  if (::close(out.release()) != 0 && status.ok()) status = Errno("cannot write", *temp_path);
+  if (!status.ok()) ::unlink(temp_path->c_str());
+  return status;
+}
+
+class Copier : public FileCopier {
+ public:
+  Status Copy(const std::string& source, const std::string& destination) override {
+    return CopyFileReplacing(source, destination);
+  }
+};
+
+struct CopyEntry {
+  bool not_logged = false;
+  bool keep_newer = false;
+  bool no_question = false;
+  bool ignore_failure = false;
+  std::string source;
+  std::string destination;
+};
+
+CopyEntry ParseEntry(const StepContext& ctx, const std::string& install, const std::string& entry) {
+  CopyEntry e;
+  std::size_t i = 0;
+  // Each prefix at most once and only in this order.
+  auto take = [&](char prefix) {
+    if (i >= entry.size() || entry[i] != prefix) return false;
+    ++i;
+    return true;
+  };
+  e.not_logged = take('!');
+  e.keep_newer = take('&');
+  e.no_question = take('?');
+  e.ignore_failure = take('*');
+  std::string rest = entry.substr(i);
+  e.source = JoinPath(ctx.package_folder, ToSlashes(rest));
+  e.destination = ExpandPathPrefix(ctx.paths(), rest, install, false);
+  return e;
+}
+
+enum Result { kDone = 0, kAsk = 1, kFailed = 2 };
+
+class CopyRun {
+ public:
+  CopyRun(StepContext& ctx, const CopyOptions& options)
+      : ctx_(ctx),
+        copier_(options.copier ? *options.copier : RealFileCopier()),
+        pending_(options.pending.list.empty() ? PendingMoveFiles::FromEnvironment()
+                                              : options.pending),
+        reboot_(ctx.ini.GetInt("CopyFile", "Reboot", 0) != 0) {}
+
+  // Copies one entry over its destination and logs it; the result of the entry.
+  Result Copy(const CopyEntry& e) {
+    bool copied = copier_.Copy(e.source, e.destination).ok();
+    if (!copied && !reboot_) return e.ignore_failure ? kDone : kFailed;
+    if (!copied) {
+      if (platform::FileExists(e.destination)) platform::SetAttributesNormal(e.destination);
+      copied = copier_.Copy(e.source, e.destination).ok();
+      if (!copied) {
+        // A destination that cannot be replaced now is replaced at the next start;
+        // when not even that can be arranged the failure is reported.
+        if (!CopyForReboot(pending_, ctx_.program_path, e.source, e.destination)) {
+          return e.ignore_failure ? kDone : kFailed;
+        }
+        ctx_.flags.reboot_to_replace = true;
+      }
+    }
+    if (!e.not_logged) Log(e.destination);
+    return kDone;
+  }
+
+  void Log(const std::string& destination) {
+    ctx_.ini.Write("CopiedFile", std::to_string(next_copied_++), destination);
+  }
+  int logged() const { return next_copied_; }
+
+ private:
+  StepContext& ctx_;
+  FileCopier& copier_;
+  PendingMoveFiles pending_;
+  bool reboot_;
+  int next_copied_ = 0;
+};
+
+std::string ListText(Msg head, const std::vector<std::string>& items, Msg tail) {
+  std::string text = Text(head);
+  for (const std::string& item : items) text += item + "\r\n";
+  return text + Text(tail);
+}
+
+}  // namespace
+
+FileCopier& RealFileCopier() {
+  static Copier copier;
+  return copier;
+}
+
+Status CopyFileReplacing(const std::string& source, const std::string& destination) {
+  struct stat dst;
+  if (::lstat(destination.c_str(), &dst) == 0) {
+    if (S_ISDIR(dst.st_mode)) return Status::Error(destination + " is a folder");
+    // A read-only destination is refused, so "set attributes to normal" has a meaning.
+    if (S_ISREG(dst.st_mode) && (dst.st_mode & S_IWUSR) == 0) {
+      return Status::Error(destination + " is read-only");
+    }
+  }
+  std::string temp;
+  Status status =
+      CopyToNewTemp(source, Parent(destination), "." + FileName(destination) + ".", &temp);
+  if (!status.ok()) return status;
+  if (::rename(temp.c_str(), destination.c_str()) != 0) {
+    status = Errno("cannot replace", destination);
+    ::unlink(temp.c_str());
+  }
+  return status;
+}
+
+int MakeDirectoryLogged(const SetupIni& ini, const std::string& raw_path, int index) {
+  std::string path = raw_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty()) return index;
+  if (::mkdir(path.c_str(), 0755) != 0 && !platform::DirectoryExists(path)) {
+    std::size_t slash = path.rfind('/');
+    // The root is never created nor logged.
+    if (slash == std::string::npos || slash == 0) return index;
+    index = MakeDirectoryLogged(ini, path.substr(0, slash), index);
+    if (::mkdir(path.c_str(), 0755) != 0) return index;
+  }
+  ini.Write("MakedDirectory", std::to_string(index), path);
+  return index + 1;
+}
+
+int CompareFileDates(const std::string& destination, const std::string& source) {
+  struct stat d, s;
+  int dfd = ::open(destination.c_str(), O_RDONLY | O_CLOEXEC);
+  int sfd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = dfd >= 0 && sfd >= 0 && ::fstat(dfd, &d) == 0 && ::fstat(sfd, &s) == 0;
+  if (dfd >= 0) ::close(dfd);
+  if (sfd >= 0) ::close(sfd);
+  if (!ok) return 2;
+  auto key = [](const struct stat& st) {
+    return std::make_pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  };
+  if (key(s) < key(d)) return -1;
+  if (key(s) == key(d)) return 0;
+  return 1;
+}
+
+bool CopyForReboot(const PendingMoveFiles& pending, const std::string& program,
+                   const std::string& source, const std::string& destination) {
+  std::string temp;
+  if (!CopyToNewTemp(source, Parent(destination), "RBT", &temp).ok()) return false;
+  if (!ScheduleRebootMove(pending, program, temp, destination).ok()) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void CopyFiles(StepContext& ctx, const CopyOptions& options) {
+  const SetupIni& ini = ctx.ini;
+  ini.Write("Check", "Copy", ctx.dialog.IsChecked(ControlId::kCopy) ? "2" : "0");
+  ini.Write("Check", "Del", ctx.dialog.IsChecked(ControlId::kDeleteAfter) ? "2" : "0");
+
+  const std::string install = ToSlashes(ctx.dialog.InstallFolderText());
+  ini.Write("Root", "Named", install);
+
+  int index = MakeDirectoryLogged(ini, install, 0);
+  for (const std::string& folder : ini.NumberedList("MakeDirectory", 1)) {
+    index = MakeDirectoryLogged(ini, JoinPath(install, ToSlashes(folder)), index);
+  }
+  ini.WriteInt("MakedDirectory", "Count", index);
+
+  CopyRun run(ctx, options);
+  const std::vector<std::string> entries = ini.NumberedList("CopyFile", 0);
+  std::vector<Result> results(entries.size(), kDone);
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    CopyEntry e = ParseEntry(ctx, install, entries[j]);
+    int c = CompareFileDates(e.destination, e.source);
+    if ((c == 0 || c == -1) && (e.keep_newer || !e.no_question)) {
+      results[j] = e.keep_newer ? kDone : kAsk;
+      continue;
+    }
+    results[j] = run.Copy(e);
+  }
+
+  std::vector<std::string> ask;
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    if (results[j] == kAsk) ask.push_back(ParseEntry(ctx, install, entries[j]).destination);
+  }
+  if (!ask.empty()) {
+    Answer default_answer = ini.GetInt("CopyFile", "DefaultNo", 0) ? Answer::kNo : Answer::kYes;
+    Answer answer =
+        ctx.messages.Ask(ListText(Msg::kOverwriteHead, ask, Msg::kOverwriteTail), ini.Caption(),
+                         Buttons::kYesNo, Icon::kQuestion, default_answer);
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      if (results[j] != kAsk) continue;
+      results[j] = answer == Answer::kYes ? run.Copy(ParseEntry(ctx, install, entries[j])) : kDone;
+    }
+    ctx.dialog.RepaintHost();
+  }
+
+  std::vector<std::string> failed;
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    if (results[j] == kFailed) failed.push_back(ParseEntry(ctx, install, entries[j]).destination);
+  }
+  if (!failed.empty()) {
+    ctx.messages.Show(ListText(Msg::kCopyFailedHead, failed, Msg::kCopyFailedTail), ini.Caption(),
+                      Icon::kWarning);
+    ctx.dialog.RepaintHost();
+  }
+
+  if (ini.Option("Copy") == kOptionChosen) {
+    if (std::optional<std::string> self = ini.Get("CopyFile", "Self")) {
+      std::string source = ToSlashes(*self);
+      if (source[0] != '/') source = JoinPath(ctx.package_folder, source);
+      std::string destination = JoinPath(install, FileName(source));
+      RealFileCopier().Copy(source, destination);
+      run.Log(destination);
+    }
+  }
+  ini.WriteInt("CopiedFile", "Count", std::max(1, run.logged()));
+  ctx.dialog.RepaintDialog();
+}
+
+void MergeLogSection(const SetupIni& installed, const SetupIni& working,
+                     const std::string& section) {
+  const int n = installed.GetInt(section, "Count", 0);
+  for (int i = 0; i < n; ++i) {
+    std::optional<std::string> entry = installed.Get(section, std::to_string(i));
+    if (!entry) continue;
+    const int count = working.GetInt(section, "Count", 0);
+    bool present = false;
+    // Exact comparison: on this system two names differing in case are two files.
+    for (int k = 0; k < count && !present; ++k) {
+      present = working.Get(section, std::to_string(k)) == entry;
+    }
+    if (present) continue;
+    working.Write(section, std::to_string(count), *entry);
+    working.WriteInt(section, "Count", count + 1);
+    working.Flush();
+  }
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+void CopyUnlessSame(const std::string& source, const std::string& destination) {
+  if (SameFile(source, destination)) return;
+  if (!CopyFileReplacing(source, destination).ok() && platform::FileExists(destination)) {
+    platform::SetAttributesNormal(destination);
+    CopyFileReplacing(source, destination);
+  }
+}
+
+}  // namespace
+
+void FinishInstallFolder(StepContext& ctx) {
+  const std::string root = ctx.InstallFolder();
+  // Without a recorded install folder there is nowhere to put the uninstaller.
+  if (root.empty()) return;
+  const std::string installed_program = JoinPath(root, "setup");
+  CopyUnlessSame(ctx.program_path, installed_program);
+
+  if (ctx.flags.reboot_to_replace) {
+    if (!ctx.system.StartDeferred({installed_program, "reboot"}, kShowNormal)) {
+      ctx.system.StartDeferred({ctx.program_path, "reboot"}, kShowNormal);
+    }
+  }
+
+  SetupIni installed(JoinPath(root, "Setup.ini"));
+  if (!SameFile(installed.path(), ctx.ini.path())) {
+    MergeLogSection(installed, ctx.ini, "MakedDirectory");
+    MergeLogSection(installed, ctx.ini, "CopiedFile");
+  }
+  ctx.ini.Flush();
+  CopyUnlessSame(ctx.ini.path(), installed.path());
+}
+
+}  // namespace setup
