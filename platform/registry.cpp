@@ -25,49 +25,16 @@ constexpr std::array<RootEntry, 7> kRoots = {{
     {RegRoot::kDynData, "HKEY_DYN_DATA"},
 }};
 
-class MemoryRegistry : public Registry {
- public:
-  bool KeyExists(RegRoot root, const std::string& path) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).Find(path) != nullptr;
+class MemoryRegistry : public TreeRegistry {
+ protected:
+  RegTree& ReadTree(RegRoot root) override { return trees_[static_cast<std::size_t>(root)]; }
+  RegStatus ChangeTree(RegRoot root, const Change& change) override {
+    bool changed = false;
+    return change(ReadTree(root), &changed);
   }
-  RegStatus CreateKey(RegRoot root, const std::string& path) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).CreateKey(path, nullptr);
-  }
-  RegStatus DeleteKey(RegRoot root, const std::string& path) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).DeleteKey(path, nullptr);
-  }
-  RegStatus QueryValue(RegRoot root, const std::string& path, const std::string& name,
-                       RegValue* out) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).QueryValue(path, name, out);
-  }
-  RegStatus SetValue(RegRoot root, const std::string& path, const RegValue& value) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).SetValue(path, value, nullptr);
-  }
-  RegStatus DeleteValue(RegRoot root, const std::string& path, const std::string& name) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).DeleteValue(path, name, nullptr);
-  }
-  RegStatus EnumKey(RegRoot root, const std::string& path, std::size_t index,
-                    std::string* name) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).EnumKey(path, index, name);
-  }
-  RegStatus EnumValue(RegRoot root, const std::string& path, std::size_t index,
-                      RegValue* out) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Tree(root).EnumValue(path, index, out);
-  }
-  RegStatus Flush(RegRoot) override { return RegStatus::kOk; }
+  RegStatus FlushTree(RegRoot) override { return RegStatus::kOk; }
 
  private:
-  RegTree& Tree(RegRoot root) { return trees_[static_cast<std::size_t>(root)]; }
-
-  std::mutex mutex_;
   std::array<RegTree, kRoots.size()> trees_;
 };
 

@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <functional>
-#include <mutex>
 
 #include "platform/regedit4.h"
 #include "platform/registry.h"
@@ -120,54 +118,14 @@ std::string Timestamp() {
   return text;
 }
 
-class FileRegistry : public Registry {
+class FileRegistry : public TreeRegistry {
  public:
   explicit FileRegistry(std::string folder) : folder_(std::move(folder)) {}
 
-  bool KeyExists(RegRoot root, const std::string& path) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return ForRead(root).Find(path) != nullptr;
-  }
-  RegStatus CreateKey(RegRoot root, const std::string& path) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    // Opening an existing key with create access is the common case (every profile read
-    // does it); it needs neither the lock nor a write.
-    if (ForRead(root).Find(path)) return RegStatus::kOk;
-    return Change(root,
-                  [&](RegTree& tree, bool* changed) { return tree.CreateKey(path, changed); });
-  }
-  RegStatus DeleteKey(RegRoot root, const std::string& path) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return Change(root,
-                  [&](RegTree& tree, bool* changed) { return tree.DeleteKey(path, changed); });
-  }
-  RegStatus QueryValue(RegRoot root, const std::string& path, const std::string& name,
-                       RegValue* out) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return ForRead(root).QueryValue(path, name, out);
-  }
-  RegStatus SetValue(RegRoot root, const std::string& path, const RegValue& value) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return Change(
-        root, [&](RegTree& tree, bool* changed) { return tree.SetValue(path, value, changed); });
-  }
-  RegStatus DeleteValue(RegRoot root, const std::string& path, const std::string& name) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return Change(
-        root, [&](RegTree& tree, bool* changed) { return tree.DeleteValue(path, name, changed); });
-  }
-  RegStatus EnumKey(RegRoot root, const std::string& path, std::size_t index,
-                    std::string* name) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return ForRead(root).EnumKey(path, index, name);
-  }
-  RegStatus EnumValue(RegRoot root, const std::string& path, std::size_t index,
-                      RegValue* out) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return ForRead(root).EnumValue(path, index, out);
-  }
-  RegStatus Flush(RegRoot root) override {
-    std::lock_guard<std::mutex> guard(mutex_);
+ protected:
+  RegTree& ReadTree(RegRoot root) override { return ForRead(root); }
+  RegStatus ChangeTree(RegRoot root, const Change& change) override { return Apply(root, change); }
+  RegStatus FlushTree(RegRoot root) override {
     ForRead(root);
     return Slot(root).state == State::kOk ? RegStatus::kOk : RegStatus::kIoError;
   }
@@ -278,7 +236,7 @@ class FileRegistry : public Registry {
   }
 
   // Applies `change` to the current file contents under the lock and writes the result.
-  RegStatus Change(RegRoot root, const std::function<RegStatus(RegTree&, bool*)>& change) {
+  RegStatus Apply(RegRoot root, const Change& change) {
     Fd lock = Lock(root, /*make_folder=*/true);
     if (!lock.ok()) return RegStatus::kIoError;
     State state = Load(root);
@@ -325,7 +283,6 @@ class FileRegistry : public Registry {
     return true;
   }
 
-  std::mutex mutex_;
   const std::string folder_;
   std::array<Hive, kRootCount> hives_;
   std::string error_;  // why the last file could not be parsed

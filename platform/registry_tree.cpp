@@ -163,4 +163,60 @@ RegStatus RegTree::EnumValue(const std::string& path, std::size_t index, RegValu
   return RegStatus::kOk;
 }
 
+RegStatus TreeRegistry::Flush(RegRoot root) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return FlushTree(root);
+}
+
+bool TreeRegistry::KeyExists(RegRoot root, const std::string& path) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ReadTree(root).Find(path) != nullptr;
+}
+
+RegStatus TreeRegistry::CreateKey(RegRoot root, const std::string& path) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  // Opening an existing key with create access is the common case (every profile read
+  // does it); it needs no change to the store.
+  if (ReadTree(root).Find(path)) return RegStatus::kOk;
+  return ChangeTree(root,
+                    [&](RegTree& tree, bool* changed) { return tree.CreateKey(path, changed); });
+}
+
+RegStatus TreeRegistry::DeleteKey(RegRoot root, const std::string& path) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ChangeTree(root,
+                    [&](RegTree& tree, bool* changed) { return tree.DeleteKey(path, changed); });
+}
+
+RegStatus TreeRegistry::QueryValue(RegRoot root, const std::string& path, const std::string& name,
+                                   RegValue* out) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ReadTree(root).QueryValue(path, name, out);
+}
+
+RegStatus TreeRegistry::SetValue(RegRoot root, const std::string& path, const RegValue& value) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ChangeTree(
+      root, [&](RegTree& tree, bool* changed) { return tree.SetValue(path, value, changed); });
+}
+
+RegStatus TreeRegistry::DeleteValue(RegRoot root, const std::string& path,
+                                    const std::string& name) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ChangeTree(
+      root, [&](RegTree& tree, bool* changed) { return tree.DeleteValue(path, name, changed); });
+}
+
+RegStatus TreeRegistry::EnumKey(RegRoot root, const std::string& path, std::size_t index,
+                                std::string* name) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ReadTree(root).EnumKey(path, index, name);
+}
+
+RegStatus TreeRegistry::EnumValue(RegRoot root, const std::string& path, std::size_t index,
+                                  RegValue* out) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return ReadTree(root).EnumValue(path, index, out);
+}
+
 }  // namespace platform

@@ -3,8 +3,10 @@
 // change to the tree.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,5 +66,34 @@ class RegTree {
 };
 
 bool operator==(const RegValue& a, const RegValue& b);
+
+// A Registry over one RegTree per root. Subclasses say where a root's tree comes from and
+// how a change becomes durable; this class serialises calls and maps the operations.
+class TreeRegistry : public Registry {
+ public:
+  using Change = std::function<RegStatus(RegTree&, bool* changed)>;
+
+  bool KeyExists(RegRoot root, const std::string& path) override;
+  RegStatus CreateKey(RegRoot root, const std::string& path) override;
+  RegStatus DeleteKey(RegRoot root, const std::string& path) override;
+  RegStatus QueryValue(RegRoot root, const std::string& path, const std::string& name,
+                       RegValue* out) override;
+  RegStatus SetValue(RegRoot root, const std::string& path, const RegValue& value) override;
+  RegStatus DeleteValue(RegRoot root, const std::string& path, const std::string& name) override;
+  RegStatus EnumKey(RegRoot root, const std::string& path, std::size_t index,
+                    std::string* name) override;
+  RegStatus EnumValue(RegRoot root, const std::string& path, std::size_t index,
+                      RegValue* out) override;
+  RegStatus Flush(RegRoot root) override;
+
+ protected:
+  // Called with the registry's mutex held.
+  virtual RegTree& ReadTree(RegRoot root) = 0;
+  virtual RegStatus ChangeTree(RegRoot root, const Change& change) = 0;
+  virtual RegStatus FlushTree(RegRoot root) = 0;
+
+ private:
+  std::mutex mutex_;
+};
 
 }  // namespace platform
