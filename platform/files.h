@@ -18,7 +18,7 @@ namespace platform {
 bool MatchWildcard(std::string_view pattern, std::string_view name);
 
 struct FindEntry {
-  std::string name;        // file name only
+  std::string name;  // file name only
   bool is_directory = false;
   std::uint64_t size = 0;
   std::int64_t mtime = 0;  // seconds since the epoch
@@ -40,6 +40,11 @@ bool CanOpenExclusive(const std::string& path);
 // /proc scan as fallback). False for a missing or unreadable file.
 bool CanShutOutWriters(const std::string& path);
 
+// The scan behind both tests where the kernel refuses leases: true when any process
+// whose descriptors we may see (our own user's, or all for root) has the file open,
+// for writing only when `writers_only`. Our own descriptors count too.
+bool IsOpenElsewhere(const std::string& path, bool writers_only);
+
 // The temporary folder: $TMPDIR when set and not empty, else /tmp.
 std::string TempFolder();
 
@@ -58,7 +63,7 @@ Status SetLastWriteTime(const std::string& path, std::int64_t seconds);
 // File size in bytes; nullopt when the file cannot be examined.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
-bool FileExists(const std::string& path);       // any kind of entry
+bool FileExists(const std::string& path);  // any kind of entry
 bool DirectoryExists(const std::string& path);
 
 // Clears read-only state: adds owner write permission.

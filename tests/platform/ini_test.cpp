@@ -1,0 +1,291 @@
+#include "platform/ini.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "reg_test_support.h"
+
+namespace platform {
+namespace {
+
+using regtest::ReadFile;
+using regtest::WriteFile;
+
+std::string WithLineEnd(std::string text, const std::string& eol) {
+  if (eol == "\n") return text;
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += eol;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class IniTest : public ::testing::Test {
+ protected:
+  regtest::TempFolder folder_;
+  const std::string path_ = folder_ / "Setup.ini";
+};
+
+TEST_F(IniTest, AccessRules) {
+  WriteFile(path_,
+            "; comment=not a key\n"
+            "orphan=before any section\n"
+            "  [ Setup ]  \n"
+            "  Title  =  My Product  \n"
+            "Quoted=\"  spaced  \"\n"
+            "Single='x'\n"
+            "Mismatched=\"x'\n"
+            "Lone=\"\n"
+            "Empty=\n"
+            "Blank=   \n"
+            "EmptyQuotes=\"\"\n"
+            "Long=abcdefghij\n"
+            "Kana=ああああ\n"
+            "NoEquals\n"
+            "Dup=first\n"
+            "dup=second\n"
+            "[Other]\n"
+            "Title=other\n"
+            "[setup]\n"
+            "Later=continued\n"
+            "Dup=third\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::size_t limit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Setup", "Title", kIniDefaultLimit, "My Product"},
+      {"SETUP", "title", kIniDefaultLimit, "My Product"},  // names ignore case
+      {"Setup", "Quoted", kIniDefaultLimit, "  spaced  "},
+      {"Setup", "Single", kIniDefaultLimit, "x"},
+      {"Setup", "Mismatched", kIniDefaultLimit, "\"x'"},
+      {"Setup", "Lone", kIniDefaultLimit, "\""},
+      {"Setup", "Empty", kIniDefaultLimit, "dflt"},  // empty reads as absent
+      {"Setup", "Blank", kIniDefaultLimit, "dflt"},
+      {"Setup", "EmptyQuotes", kIniDefaultLimit, "dflt"},
+      {"Setup", "Missing", kIniDefaultLimit, "dflt"},
+      {"Missing", "Title", kIniDefaultLimit, "dflt"},
+      {"Setup", "Long", 4, "abcd"},
+      {"Setup", "Kana", 7, "ああ"},   // cut on a character boundary
+      {"Setup", "Missing", 2, "df"},  // the default is cut too
+      {"Setup", "NoEquals", kIniDefaultLimit, "dflt"},
+      {"Setup", "Dup", kIniDefaultLimit, "first"},
+      {"Setup", "Later", kIniDefaultLimit, "continued"},
+      {"Other", "Title", kIniDefaultLimit, "other"},
+      {"Setup", "orphan", kIniDefaultLimit, "dflt"},
+      {"Setup", "; comment", kIniDefaultLimit, "dflt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(IniReadString(path_, c.section, c.key, "dflt", c.limit), c.expected);
+    EXPECT_EQ(IniHasKey(path_, c.section, c.key),
+              std::string(c.expected) != "dflt" && std::string(c.key) != "Missing");
+  }
+}
+
+TEST_F(IniTest, Integers) {
+  WriteFile(path_,
+            "[N]\nPlain=42\nBlanks=  7  \nTrailing=12abc\nQuoted=\"3\"\nWord=yes\nNeg=-5\n"
+            "Empty=\nHuge=99999999999999\n");
+  struct Case {
+    const char* key;
+    int expected;
+  };
+  const Case cases[] = {{"Plain", 42}, {"Blanks", 7},   {"Trailing", 12},
+                        {"Quoted", 3}, {"Word", 0},     {"Neg", 0},
+                        {"Empty", -1}, {"Missing", -1}, {"Huge", 2147483647}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(IniReadInt(path_, "n", c.key, -1), c.expected);
+  }
+}
+
+TEST_F(IniTest, SectionListing) {
+  WriteFile(path_, "[A]\nx=1\n; c\nY = \"2\" \nx=dup\n[b]\n[a]\nz=3\n");
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(IniReadSection(path_, "a"), (Pairs{{"x", "1"}, {"Y", "2"}, {"z", "3"}}));
+  EXPECT_EQ(IniReadSection(path_, "none"), Pairs{});
+  EXPECT_EQ(IniSectionNames(path_), (std::vector<std::string>{"A", "b"}));
+}
+
+class IniWriteTest : public IniTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  std::string Text(const std::string& lf_text) { return WithLineEnd(lf_text, GetParam()); }
+};
+
+// Each write must leave every byte it does not own as it was, in the file's own line ends.
+TEST_P(IniWriteTest, WritesKeepEveryOtherByte) {
+  const std::string original =
+      "; Product script\n"
+      "\n"
+      "[Setup]\n"
+      "Title = Old  \n"
+      "; trailing comment\n"
+      "\n"
+      "[Files]\n"
+      "File1=a.txt\n";
+  struct Case {
+    const char* what;
+    const char* section;
+    const char* key;
+    const char* value;  // null: delete the key
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"replace", "setup", "TITLE", "New",
+       "; Product script\n\n[Setup]\nTitle = New\n"
+       "; trailing comment\n\n[Files]\nFile1=a.txt\n"},
+      {"empty value", "Setup", "Title", "",
+       "; Product script\n\n[Setup]\nTitle = \n"
+       "; trailing comment\n\n[Files]\nFile1=a.txt\n"},
+      {"add key", "Setup", "Named", "/opt/x",
+       "; Product script\n\n[Setup]\nTitle = Old  \nNamed=/opt/x\n"
+       "; trailing comment\n\n[Files]\nFile1=a.txt\n"},
+      {"add section", "Root", "Named", "/opt/x",
+       "; Product script\n\n[Setup]\nTitle = Old  \n"
+       "; trailing comment\n\n[Files]\nFile1=a.txt\n[Root]\nNamed=/opt/x\n"},
+      {"delete key", "SETUP", "title", nullptr,
+       "; Product script\n\n[Setup]\n; trailing comment\n\n[Files]\nFile1=a.txt\n"},
+      {"delete missing key", "Setup", "None", nullptr, original},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path_, Text(original));
+    Status status = c.value ? IniWriteString(path_, c.section, c.key, c.value)
+                            : IniDeleteKey(path_, c.section, c.key);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_EQ(ReadFile(path_), Text(c.expected));
+  }
+
+  WriteFile(path_, Text(original));
+  ASSERT_TRUE(IniDeleteSection(path_, "setup").ok());
+  EXPECT_EQ(ReadFile(path_), Text("; Product script\n\n[Files]\nFile1=a.txt\n"));
+}
+
+TEST_P(IniWriteTest, ByteOrderMarkIsKeptAndIgnored) {
+  const std::string bom = "\xEF\xBB\xBF";
+  WriteFile(path_, bom + Text("[Setup]\nTitle=x\n"));
+  EXPECT_EQ(IniReadString(path_, "Setup", "Title", ""), "x");
+  ASSERT_TRUE(IniWriteString(path_, "Setup", "Title", "y").ok());
+  ASSERT_TRUE(IniWriteString(path_, "New", "K", "v").ok());
+  EXPECT_EQ(ReadFile(path_), bom + Text("[Setup]\nTitle=y\n[New]\nK=v\n"));
+
+  WriteFile(path_, bom);
+  ASSERT_TRUE(IniWriteString(path_, "S", "K", "v").ok());
+  EXPECT_EQ(ReadFile(path_), bom + "[S]\nK=v\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, IniWriteTest, ::testing::Values("\n", "\r\n"),
+                         [](const auto& info) { return info.param == "\n" ? "LF" : "CRLF"; });
+
+TEST_F(IniTest, LastLineWithoutLineEnd) {
+  WriteFile(path_, "[A]\r\nk=1");
+  ASSERT_TRUE(IniWriteString(path_, "A", "n", "2").ok());
+  EXPECT_EQ(ReadFile(path_), "[A]\r\nk=1\r\nn=2\r\n");
+  WriteFile(path_, "[A]\nk=1");
+  ASSERT_TRUE(IniWriteString(path_, "B", "n", "2").ok());
+  EXPECT_EQ(ReadFile(path_), "[A]\nk=1\n[B]\nn=2\n");
+  WriteFile(path_, "[A]\nk=1");
+  ASSERT_TRUE(IniWriteString(path_, "A", "k", "22").ok());
+  EXPECT_EQ(ReadFile(path_), "[A]\nk=22");
+}
+
+TEST_F(IniTest, DuplicatesFirstWinsAndDeleteRemovesAll) {
+  WriteFile(path_, "[A]\nk=1\n[B]\n[a]\nK=2\n");
+  ASSERT_TRUE(IniWriteString(path_, "a", "k", "9").ok());
+  EXPECT_EQ(ReadFile(path_), "[A]\nk=9\n[B]\n[a]\nK=2\n");
+  ASSERT_TRUE(IniDeleteKey(path_, "A", "k").ok());
+  EXPECT_EQ(ReadFile(path_), "[A]\n[B]\n[a]\n");
+  EXPECT_EQ(IniReadString(path_, "A", "k", "gone"), "gone");
+
+  WriteFile(path_, "[A]\nk=1\n[B]\nj=2\n[a]\nK=2\n");
+  ASSERT_TRUE(IniDeleteSection(path_, "a").ok());
+  EXPECT_EQ(ReadFile(path_), "[B]\nj=2\n");
+}
+
+TEST_F(IniTest, CreatesMissingFileAndWritesIntegers) {
+  ASSERT_TRUE(IniWriteInt(path_, "Setup", "Count", -3).ok());
+  ASSERT_TRUE(IniWriteInt(path_, "Setup", "Other", 12).ok());
+  EXPECT_EQ(ReadFile(path_), "[Setup]\nCount=-3\nOther=12\n");
+  EXPECT_EQ(IniReadInt(path_, "Setup", "Other", 0), 12);
+  EXPECT_TRUE(IniFlush(path_).ok());
+  // Deleting from a file that is not there changes nothing and creates nothing.
+  const std::string missing = folder_ / "none.ini";
+  EXPECT_TRUE(IniDeleteKey(missing, "A", "b").ok());
+  EXPECT_TRUE(IniDeleteSection(missing, "A").ok());
+  EXPECT_EQ(regtest::ListFolder(folder_.path()), std::vector<std::string>{"Setup.ini"});
+}
+
+TEST_F(IniTest, KeepsPermissionBits) {
+  WriteFile(path_, "[A]\nk=1\n");
+  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+  ASSERT_TRUE(IniWriteString(path_, "A", "k", "2").ok());
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // No temporary file is left beside it.
+  EXPECT_EQ(regtest::ListFolder(folder_.path()), std::vector<std::string>{"Setup.ini"});
+}
+
+TEST_F(IniTest, RefusesTextThatWouldReadBackDifferently) {
+  const std::string original = "[A]\nk=1\n";
+  WriteFile(path_, original);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"A", "k", "1\n[Evil]\nx=y"},
+      {"A", "k", "1\r"},
+      {"A\n", "k", "v"},
+      {"A]", "k", "v"},
+      {"", "k", "v"},
+      {"A", "", "v"},
+      {"A", "a=b", "v"},
+      {"A", "[x", "v"},
+      {"A", ";x", "v"},
+      {"A", " k", "v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);
+    EXPECT_FALSE(IniWriteString(path_, c.section, c.key, c.value).ok());
+    EXPECT_EQ(ReadFile(path_), original);
+  }
+}
+
+TEST_F(IniTest, UnreadableOrUnwritableFiles) {
+  // A folder in place of the file: reads give defaults, writes fail.
+  const std::string folder_path = folder_ / "dir.ini";
+  ASSERT_EQ(mkdir(folder_path.c_str(), 0755), 0);
+  EXPECT_EQ(IniReadString(folder_path, "A", "k", "d"), "d");
+  EXPECT_EQ(IniReadInt(folder_path, "A", "k", 5), 5);
+  EXPECT_TRUE(IniReadSection(folder_path, "A").empty());
+  EXPECT_FALSE(IniWriteString(folder_path, "A", "k", "v").ok());
+  EXPECT_FALSE(IniDeleteKey(folder_path, "A", "k").ok());
+
+  // A file in a folder that does not exist.
+  EXPECT_FALSE(IniWriteString(folder_ / "no/such/file.ini", "A", "k", "v").ok());
+
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
+  const std::string locked = folder_ / "locked.ini";
+  WriteFile(locked, "[A]\nk=1\n");
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  EXPECT_FALSE(IniWriteString(locked, "A", "k", "2").ok());
+  EXPECT_EQ(ReadFile(locked), "[A]\nk=1\n");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  EXPECT_EQ(IniReadString(locked, "A", "k", "d"), "d");
+  EXPECT_FALSE(IniWriteString(locked, "A", "k", "2").ok());
+}
+
+}  // namespace
+}  // namespace platform
