@@ -1,0 +1,55 @@
+// Folvet's command line: file names open documents, and the switches "/Print", "/Close",
+// "/Hide", "/Show", "/Quit" and "/<set name>" print or close the document just opened,
+// switch quiet printing, end the program afterwards or choose an output set.
+//
+// On Linux the shell has already split the line, so each argv element is one token as it
+// stands (quotes and spaces inside it included). TokenizeCommandText splits one whole line
+// of text (program path first) for callers that get the line in one piece.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace folvet {
+
+// What working through the line needs from the application. Documents are opaque
+// handles owned by the host; nullptr means none.
+class CommandLineHost {
+ public:
+  virtual ~CommandLineHost() = default;
+  // Makes the named set current; an empty name means "Default".
+  virtual void LoadSet(const std::string& name) = 0;
+  // Opens (or activates, when already open) a document; reports a failure to the user
+  // itself and returns nullptr then.
+  virtual void* OpenDocument(const std::string& path) = 0;
+  // Prints the first view of the document, with no dialogs when quiet; returns when the
+  // printing has ended. A document without a view prints nothing.
+  virtual void PrintFirstView(void* document, bool quiet) = 0;
+  virtual void CloseDocument(void* document) = 0;
+  // True when the path names an existing file that is not a folder.
+  virtual bool IsExistingFile(const std::string& path) = 0;
+};
+
+struct CommandLineResult {
+  bool set_chosen = false;   // an output set was loaded while working through the line
+  bool quit_at_end = false;  // "/Quit" was given
+};
+
+// Splits one line of text: a token starting with a double quote runs to the next quote
+// (or the end); any other token runs to the next space (a tab does not end it). White
+// space between tokens is skipped. Token 0 is the program's own path.
+std::vector<std::string> TokenizeCommandText(const std::string& text);
+
+// Works through the tokens that follow the program's path, in order, and loads
+// "Default" when no set was chosen by the end. A token that begins with "/" and is no
+// switch is a file name when it names an existing file (absolute paths start with "/"),
+// otherwise the name of an output set.
+CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLineHost& host);
+
+enum class EarlyOption { kNone, kHelp, kVersion };
+// "--help" or "--version" as the first argument, before anything else is done.
+EarlyOption FindEarlyOption(const std::vector<std::string>& args);
+std::string UsageText();
+std::string VersionText();  // "Folvet 1.0"
+
+}  // namespace folvet

@@ -1,0 +1,179 @@
+// The command line: splitting a line into tokens, and working through the tokens
+// against a host that records what it was asked to do.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "folvet/app/command_line.h"
+
+namespace folvet {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// Records calls as "load:<name>", "open:<path>", "print:<path>[:quiet]", "close:<path>".
+// Files in `files` open; others fail. "nov" documents have no view and print nothing.
+class FakeHost : public CommandLineHost {
+ public:
+  std::set<std::string> files = {
+      "a.txt", "b.txt", "/home/u/my file.txt", "/Print2", "/data/report.txt", "nov.txt"};
+  std::vector<std::string> log;
+
+  void LoadSet(const std::string& name) override { log.push_back("load:" + name); }
+  void* OpenDocument(const std::string& path) override {
+    log.push_back("open:" + path);
+    if (!files.count(path)) return nullptr;
+    // Opening an open file gives the same document, as the framework does.
+    auto it = docs_.emplace(path, path).first;
+    return &it->second;
+  }
+  void PrintFirstView(void* document, bool quiet) override {
+    const std::string& path = *static_cast<std::string*>(document);
+    if (path == "nov.txt") return;
+    log.push_back("print:" + path + (quiet ? ":quiet" : ""));
+  }
+  void CloseDocument(void* document) override {
+    const std::string path = *static_cast<std::string*>(document);
+    log.push_back("close:" + path);
+    docs_.erase(path);
+  }
+  bool IsExistingFile(const std::string& path) override { return files.count(path) > 0; }
+
+ private:
+  std::map<std::string, std::string> docs_;
+};
+
+struct RunCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::vector<std::string> log;
+  bool quit;
+};
+
+TEST(RunCommandLineTest, TokensActInOrder) {
+  const RunCase cases[] = {
+      {"nothing: Default", {}, {"load:"}, false},
+      {"a file opens with Default, then the print dialog",
+       {"/home/u/my file.txt", "/Print"},
+       {"load:", "open:/home/u/my file.txt", "print:/home/u/my file.txt"},
+       false},
+      {"hide, file, print, close, quit",
+       {"/Hide", "a.txt", "/Print", "/Close", "/Quit"},
+       {"load:", "open:a.txt", "print:a.txt:quiet", "close:a.txt"},
+       true},
+      {"set chosen before the file",
+       {"/A4Port2", "a.txt", "/Hide", "/Print"},
+       {"load:A4Port2", "open:a.txt", "print:a.txt:quiet"},
+       false},
+      {"set chosen after the file",
+       {"a.txt", "/A4Port2"},
+       {"load:", "open:a.txt", "load:A4Port2"},
+       false},
+      {"switches in any case",
+       {"a.txt", "/pRiNt", "/HIDE", "/print"},
+       {"load:", "open:a.txt", "print:a.txt", "print:a.txt:quiet"},
+       false},
+      {"show turns quiet off again",
+       {"/Hide", "/Show", "a.txt", "/Print"},
+       {"load:", "open:a.txt", "print:a.txt"},
+       false},
+      {"a longer switch names a set", {"/Printer", "a.txt"}, {"load:Printer", "open:a.txt"}, false},
+      {"print before any file", {"/Print", "a.txt"}, {"load:", "open:a.txt"}, false},
+      {"two files: the second prints",
+       {"a.txt", "b.txt", "/Print"},
+       {"load:", "open:a.txt", "open:b.txt", "print:b.txt"},
+       false},
+      {"close, then nothing to print",
+       {"a.txt", "/Close", "/Print", "/Close"},
+       {"load:", "open:a.txt", "close:a.txt"},
+       false},
+      {"failed open leaves no document",
+       {"a.txt", "missing.txt", "/Print", "/Close"},
+       {"load:", "open:a.txt", "open:missing.txt"},
+       false},
+      {"quit first still prints",
+       {"/Quit", "a.txt", "/Print"},
+       {"load:", "open:a.txt", "print:a.txt"},
+       true},
+      {"slash alone is Default and counts as a choice",
+       {"/", "a.txt"},
+       {"load:", "open:a.txt"},
+       false},
+      {"empty tokens are skipped", {"", "a.txt", ""}, {"load:", "open:a.txt"}, false},
+      {"a document without a view prints nothing",
+       {"nov.txt", "/Print"},
+       {"load:", "open:nov.txt"},
+       false},
+      {"an existing absolute path is a file",
+       {"/data/report.txt", "/Print"},
+       {"load:", "open:/data/report.txt", "print:/data/report.txt"},
+       false},
+      {"a switch wins over a file of the same name",
+       {"/Print2", "/print"},
+       {"load:", "open:/Print2", "print:/Print2"},
+       false},
+      {"a missing absolute path is a set name", {"/data/none.txt"}, {"load:data/none.txt"}, false},
+      {"sets only: the last one stays",
+       {"/A4Port", "/A4Port2"},
+       {"load:A4Port", "load:A4Port2"},
+       false},
+  };
+  for (const RunCase& c : cases) {
+    FakeHost host;
+    const CommandLineResult result = RunCommandLine(c.args, host);
+    EXPECT_THAT(host.log, ElementsAreArray(c.log)) << c.what;
+    EXPECT_EQ(result.quit_at_end, c.quit) << c.what;
+    EXPECT_TRUE(result.set_chosen) << c.what;
+  }
+}
+
+TEST(TokenizeCommandTextTest, SplitsLikeTheOriginalLine) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"program only", "/usr/bin/folvet", {"/usr/bin/folvet"}},
+      {"quoted path with spaces",
+       "folvet \"/home/u/my file.txt\" /Print",
+       {"folvet", "/home/u/my file.txt", "/Print"}},
+      {"unclosed quote takes the rest", "folvet \"/a b /Print", {"folvet", "/a b /Print"}},
+      {"text right after a closing quote is the next token",
+       "folvet \"a b\"/Print c",
+       {"folvet", "a b", "/Print", "c"}},
+      {"tab inside a token stays", "folvet a\tb /Print", {"folvet", "a\tb", "/Print"}},
+      {"blanks between tokens are skipped", "  folvet \t \r\n a.txt \t", {"folvet", "a.txt"}},
+      {"empty quotes make an empty token", "folvet \"\" a", {"folvet", "", "a"}},
+      {"unquoted program path with a space",
+       "/opt/my apps/folvet a.txt",
+       {"/opt/my", "apps/folvet", "a.txt"}},
+      {"empty line", "   ", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(TokenizeCommandText(c.text), ElementsAreArray(c.tokens)) << c.what;
+  }
+}
+
+TEST(TokenizeCommandTextTest, RestOfAnUnquotedProgramPathOpensAsAFile) {
+  const std::vector<std::string> tokens = TokenizeCommandText("/opt/my apps/folvet /Print");
+  FakeHost host;
+  RunCommandLine(std::vector<std::string>(tokens.begin() + 1, tokens.end()), host);
+  EXPECT_THAT(host.log, ElementsAre("load:", "open:apps/folvet"));
+}
+
+TEST(EarlyOptionTest, OnlyTheFirstArgumentCounts) {
+  EXPECT_EQ(FindEarlyOption({"--help"}), EarlyOption::kHelp);
+  EXPECT_EQ(FindEarlyOption({"--version", "a.txt"}), EarlyOption::kVersion);
+  EXPECT_EQ(FindEarlyOption({"a.txt", "--help"}), EarlyOption::kNone);
+  EXPECT_EQ(FindEarlyOption({}), EarlyOption::kNone);
+  EXPECT_EQ(VersionText(), "Folvet 1.0");
+  EXPECT_NE(UsageText().find("/Print"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace folvet
