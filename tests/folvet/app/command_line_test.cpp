@@ -132,7 +132,7 @@ TEST(RunCommandLineTest, TokensActInOrder) {
   }
 }
 
-TEST(TokenizeCommandTextTest, SplitsLikeTheOriginalLine) {
+TEST(TokenizeCommandTextTest, SplitsOneLineOfText) {
   const struct {
     const char* what;
     const char* text;
