@@ -136,7 +136,8 @@ void RecordingDc::BitBlt(Point dest, const Picture& picture) {
   Size size = picture.GetSize();
   DcCall& call = Add(DcCall::Kind::kBitBlt);
   call.point = dest;
-  call.rect = Rect{dest.x, dest.y, dest.x + size.cx, dest.y + size.cy};
+  int down = mapping_.mode == MapMode::kLoMetric ? -size.cy : size.cy;
+  call.rect = Rect{dest.x, dest.y, dest.x + size.cx, dest.y + down};
   call.picture_size = size;
 }
 
