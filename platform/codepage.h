@@ -11,10 +11,10 @@ namespace platform {
 
 // Shift-JIS (Windows code page 932) byte classes.
 namespace cp932 {
-bool IsLeadByte(unsigned char b);         // 0x81-0x9F, 0xE0-0xFC
-bool IsTrailByte(unsigned char b);        // 0x40-0x7E, 0x80-0xFC
-bool IsSingleByteKana(unsigned char b);   // 0xA1-0xDF
-bool IsPrintableAscii(unsigned char b);   // 0x20-0x7E
+bool IsLeadByte(unsigned char b);        // 0x81-0x9F, 0xE0-0xFC
+bool IsTrailByte(unsigned char b);       // 0x40-0x7E, 0x80-0xFC
+bool IsSingleByteKana(unsigned char b);  // 0xA1-0xDF
+bool IsPrintableAscii(unsigned char b);  // 0x20-0x7E
 }  // namespace cp932
 
 class CodePage {
@@ -38,10 +38,12 @@ class CodePage {
   virtual std::string CharToUtf8(std::string_view text, std::size_t pos) const = 0;
 
   // Converts a whole byte string to UTF-8; every unconvertible character becomes U+FFFD.
+  // A lead byte whose next byte cannot trail it becomes U+FFFD on its own, and the
+  // next byte is converted by itself.
   virtual std::string ToUtf8(std::string_view bytes) const = 0;
 
   // Converts UTF-8 to this code page; characters it cannot represent (and invalid
-  // UTF-8) become "?".
+  // UTF-8) become "?", one per character or broken sequence.
   virtual std::string FromUtf8(std::string_view utf8) const = 0;
 };
 

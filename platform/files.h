@@ -69,7 +69,9 @@ bool DirectoryExists(const std::string& path);
 // Clears read-only state: adds owner write permission.
 Status SetAttributesNormal(const std::string& path);
 
-// Whole-file read and atomic replace (temporary file beside it, fsync, rename).
+// Whole-file read and atomic replace (temporary file beside it, fsync, rename). The
+// replacement keeps the file's permission bits and writes through a symbolic link to
+// its target; a file we may not write is refused, not replaced.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 Status WriteFileAtomic(const std::string& path, std::string_view data);
 

@@ -5,6 +5,8 @@
 // strings are cut to the caller's buffer limit. A write changes only the line (or
 // adds the lines) it must, keeping every other byte, comment and line end, and is
 // durable when it returns. Reads of a missing or unreadable file give the default.
+// A section named twice reads as one; of duplicate keys the first counts (reads see
+// it, writes replace it, deletes remove every copy). Lines starting with ";" are comments.
 #pragma once
 
 #include <cstddef>
@@ -34,16 +36,20 @@ int IniReadInt(const std::string& path, const std::string& section, const std::s
 // True when the key is present with a non-empty value.
 bool IniHasKey(const std::string& path, const std::string& section, const std::string& key);
 
-// All key=value pairs of a section in file order (values trimmed and unquoted).
+// All key=value pairs of a section in file order (values trimmed and unquoted; the
+// first of duplicate keys only).
 std::vector<std::pair<std::string, std::string>> IniReadSection(const std::string& path,
-                                                               const std::string& section);
+                                                                const std::string& section);
 // The names of all sections in file order.
 std::vector<std::string> IniSectionNames(const std::string& path);
 
 // Replaces the key's value or adds the key (and the section when missing). An empty
-// value leaves "key=". Creates the file when missing.
-Status IniWriteString(const std::string& path, const std::string& section,
-                      const std::string& key, const std::string& value);
+// value leaves "key=". Creates the file when missing. Refuses (error, file untouched)
+// names and values that could not be read back as written: line breaks anywhere, "]"
+// in a section name, "=", leading ";" or "[", or outer blanks in a key name. A file that
+// exists but cannot be read or written is an error too; it is never truncated.
+Status IniWriteString(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& value);
 Status IniWriteInt(const std::string& path, const std::string& section, const std::string& key,
                    int value);
 Status IniDeleteKey(const std::string& path, const std::string& section, const std::string& key);
