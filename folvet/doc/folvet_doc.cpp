@@ -1,0 +1,270 @@
+#include "folvet/doc/folvet_doc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "folvet/view/page_layout.h"
+#include "platform/files.h"
+
+namespace folvet {
+
+namespace {
+
+// Large enough that a read costs little per byte, small beside any document's lines.
+constexpr std::size_t kReadBuffer = 1u << 20;
+// The text test looks at this many bytes from the start of the file.
+constexpr std::size_t kTextTestBytes = 256;
+
+std::string CannotOpen(const std::string& path, const std::string& why) {
+  return path + " を開けません。" + why;
+}
+
+std::string ErrnoText(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return "ファイルが見つかりません。";
+    case EACCES:
+    case EPERM:
+      return "アクセスが拒否されました。";
+    default:
+      return std::strerror(err);
+  }
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+  std::string dir(cwd);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + path;
+}
+
+FileStatus StatusOf(const std::string& path, const struct stat& st) {
+  FileStatus fs;
+  fs.path = path;
+  fs.mtime = static_cast<std::int64_t>(st.st_mtime);
+  fs.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return fs;
+}
+
+// Opens a regular file for reading; FIFOs, devices and folders are refused, and the open
+// itself never waits (O_NONBLOCK) for a FIFO's writer.
+platform::Status OpenRegular(const std::string& path, OpenFile& file, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return platform::Status::Error(CannotOpen(path, ErrnoText(errno)));
+  file = OpenFile(fd);
+  if (::fstat(fd, &st) != 0) return platform::Status::Error(CannotOpen(path, ErrnoText(errno)));
+  if (!S_ISREG(st.st_mode)) {
+    return platform::Status::Error(CannotOpen(path, "通常のファイルではありません。"));
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return platform::Status::Ok();
+}
+
+// Byte classes of the text test. Shift-JIS has its lead, trail and kana classes from
+// the code page module; another code page gives its lead bytes, takes any byte from
+// 0x80 up as the second byte of a character, and has no one-byte kana.
+struct TextTestClasses {
+  bool shift_jis;
+  const platform::CodePage* cp;
+  bool Lead(unsigned char b) const {
+    return shift_jis ? platform::cp932::IsLeadByte(b) : cp->IsLeadByte(b);
+  }
+  bool Trail(unsigned char b) const {
+    return shift_jis ? platform::cp932::IsTrailByte(b) : b >= 0x80;
+  }
+  bool Kana(unsigned char b) const { return shift_jis && platform::cp932::IsSingleByteKana(b); }
+};
+
+}  // namespace
+
+CFolvetDoc::CFolvetDoc(const platform::CodePage& cp) : kinds_(cp), hex_(cp) {}
+
+std::string CFolvetDoc::GetTitle() const {
+  const std::size_t slash = m_strPathName.find_last_of('/');
+  return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
+}
+
+bool CFolvetDoc::IsTextFile(std::string_view head) const {
+  const TextTestClasses c{std::strcmp(code_page().Name(), "CP932") == 0, &code_page()};
+  enum { kSingle, kLead, kPair } state = kSingle;
+  const std::size_t n = std::min(head.size(), kTextTestBytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(head[i]);
+    switch (state) {
+      case kSingle:
+        if (c.Lead(b)) {
+          state = kLead;
+        } else if (!(platform::cp932::IsPrintableAscii(b) || c.Kana(b) || b == 0x09 || b == 0x0A ||
+                     b == 0x0D || b == 0x1A)) {
+          return false;
+        }
+        break;
+      case kLead:
+        if (!c.Trail(b)) return false;
+        state = kPair;
+        break;
+      case kPair:
+        // The byte after a pair is taken as it is unless it starts another pair.
+        if (c.Lead(b)) {
+          state = kLead;
+        } else {
+          state = kSingle;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+std::string CFolvetDoc::ExpandTabs(std::string_view line, int tab) const {
+  return ExpandTabsInLine(kinds_, line, tab);
+}
+
+void CFolvetDoc::AddWrappedLine(std::string_view line, int cpl) {
+  LineCutter cutter(kinds_, cpl, m_lines);
+  cutter.AddLine(line);
+}
+
+platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& status,
+                                          const CDeviceSet& set) {
+  const PageLayout layout = EffectiveLayout(set);
+  m_fileStatus = status;
+  platform::Status result;
+  try {
+    std::unique_ptr<char[]> buf(new char[kReadBuffer]);
+    std::size_t have = 0;
+    bool eof = false;
+    // Gather the bytes of the text test; the same bytes are then read as the document,
+    // so nothing needs to seek back.
+    while (have < kTextTestBytes && !eof && result.ok()) {
+      std::size_t got = 0;
+      result = source.Read(buf.get() + have, kReadBuffer - have, got);
+      if (result.ok() && got == 0) eof = true;
+      have += got;
+    }
+    if (result.ok()) {
+      if (IsTextFile(std::string_view(buf.get(), have))) {
+        ReadText(source, buf.get(), kReadBuffer, have, eof, layout.Tab, layout.CPL, result);
+      } else {
+        ReadHexDump(source, buf.get(), kReadBuffer, have, eof, layout.LPC, layout.CPL, result);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    result = platform::Status::Error("メモリが不足しています。");
+  } catch (const std::length_error&) {
+    result = platform::Status::Error("メモリが不足しています。");
+  }
+  m_nSheets = SheetCount(m_lines.size(), layout.LPS);
+  return result;
+}
+
+void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
+                          bool eof, int tab, int cpl, platform::Status& status) {
+  TextLineBuilder builder(kinds_, tab, cpl, m_lines);
+  for (;;) {
+    const std::size_t used = builder.Feed(std::string_view(buf, have), !eof);
+    // At most one incomplete character is left over; it goes first in the next read.
+    std::memmove(buf, buf + used, have - used);
+    have -= used;
+    if (eof) break;
+    std::size_t got = 0;
+    status = source.Read(buf + have, cap - have, got);
+    if (!status.ok()) {
+      builder.Feed(std::string_view(buf, have), false);
+      break;
+    }
+    if (got == 0) eof = true;
+    have += got;
+  }
+  builder.Finish();
+}
+
+void CFolvetDoc::ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
+                             bool eof, int lpc, int cpl, platform::Status& status) {
+  LineCutter cutter(kinds_, cpl, m_lines);
+  const std::size_t per_column = static_cast<std::size_t>(std::max(lpc, 1));
+  std::uint64_t address = 0;
+  std::string row;
+  for (;;) {
+    std::size_t off = 0;
+    while (have - off >= 16 || (eof && have > off)) {
+      const std::size_t n = std::min<std::size_t>(16, have - off);
+      // A heading opens every text column; the count is of display lines after cutting.
+      if (m_lines.size() % per_column == 0) {
+        cutter.AddLine(HexDumpFormatter::Heading());
+        cutter.AddLine(std::string_view());
+      }
+      hex_.FormatRow(address, std::string_view(buf + off, n), row);
+      cutter.AddLine(row);
+      address += n;
+      off += n;
+    }
+    std::memmove(buf, buf + off, have - off);
+    have -= off;
+    if (eof) break;
+    std::size_t got = 0;
+    status = source.Read(buf + have, cap - have, got);
+    if (!status.ok()) break;  // a partial row of bytes read before the error is dropped
+    if (got == 0) eof = true;
+    have += got;
+  }
+}
+
+platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDeviceSet& set) {
+  const std::string full = AbsolutePath(path);
+  struct stat st {};
+  if (::stat(full.c_str(), &st) != 0) {
+    return platform::Status::Error(CannotOpen(full, ErrnoText(errno)));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return platform::Status::Error(CannotOpen(full, "通常のファイルではありません。"));
+  }
+  if (!platform::CanShutOutWriters(full)) {
+    // Tell an unreadable file apart from one that another program is writing.
+    OpenFile probe;
+    struct stat ignored {};
+    platform::Status why = OpenRegular(full, probe, ignored);
+    if (!why.ok()) return why;
+    return platform::Status::Error(CannotOpen(full, "他のプログラムが書き込み中です。"));
+  }
+  OpenFile file;
+  platform::Status opened = OpenRegular(full, file, st);
+  if (!opened.ok()) return opened;
+  m_strPathName = full;
+  m_lines.clear();
+  FdSource source(file.fd(), StatusOf(full, st).size);
+  return ReadDocument(source, StatusOf(full, st), set);
+}
+
+CFolvetDoc::ReloadResult CFolvetDoc::Reload(const CDeviceSet& set, platform::Status* error) {
+  m_lines.clear();
+  // Without lines there is nothing to page through; the file's status stays as it was.
+  m_nSheets = 0;
+  if (m_strPathName.empty()) return ReloadResult::kNotOpened;
+  struct stat st {};
+  if (::stat(m_strPathName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !platform::CanOpenExclusive(m_strPathName)) {
+    return ReloadResult::kNotOpened;
+  }
+  OpenFile file;
+  if (!OpenRegular(m_strPathName, file, st).ok()) return ReloadResult::kNotOpened;
+  const FileStatus fs = StatusOf(m_strPathName, st);
+  FdSource source(file.fd(), fs.size);
+  platform::Status read = ReadDocument(source, fs, set);
+  if (read.ok()) return ReloadResult::kReread;
+  if (error != nullptr) *error = read;
+  return ReloadResult::kReadFailed;
+}
+
+}  // namespace folvet

@@ -1,0 +1,73 @@
+// A read-only document: one file turned into display lines already cut to the width of
+// one text column of the output set that was current when it was read, and the number
+// of sheets they fill. Text files are read line by line with tabs expanded; any other
+// file becomes a hex dump. The document owns its lines; views only place them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "folvet/doc/byte_source.h"
+#include "folvet/doc/display_lines.h"
+#include "folvet/doc/file_status.h"
+#include "folvet/doc/hex_dump.h"
+#include "folvet/doc/line_builder.h"
+#include "folvet/outputset/device_set.h"
+#include "platform/codepage.h"
+#include "platform/status.h"
+
+namespace folvet {
+
+class CFolvetDoc {
+ public:
+  // The code page the file's bytes are read in; it must outlive the document.
+  explicit CFolvetDoc(const platform::CodePage& cp = platform::Cp932CodePage());
+
+  // Opens `path` with writers shut out (refused while another program writes it) and
+  // reads it with the layout of `set`. On failure the status says why in a sentence for
+  // the user and the caller drops the document.
+  platform::Status OnOpenDocument(const std::string& path, const CDeviceSet& set);
+
+  enum class ReloadResult {
+    kReread,      // read again: tell the views
+    kNotOpened,   // gone, or another program has it open: the document is left empty
+    kReadFailed,  // a read error ended the read; the lines read so far stay (tell the views)
+  };
+  // Discards the lines and reads the file again with `set`, but only when it can be opened
+  // with sharing shut out entirely. The status of a failed read goes to `error`.
+  ReloadResult Reload(const CDeviceSet& set, platform::Status* error = nullptr);
+
+  // Appends the lines of the file behind `source` (classified from its first 256 bytes)
+  // and sets the sheet count; `status` is recorded as the file's status.
+  platform::Status ReadDocument(ByteSource& source, const FileStatus& status,
+                                const CDeviceSet& set);
+
+  // The text test on the first bytes of a file (at most 256 are looked at).
+  bool IsTextFile(std::string_view head) const;
+  // One line with its tabs replaced by spaces up to the next stop of width `tab`.
+  std::string ExpandTabs(std::string_view line, int tab) const;
+  // Appends the display lines of one line cut at `cpl` cells.
+  void AddWrappedLine(std::string_view line, int cpl);
+
+  const std::string& GetPathName() const { return m_strPathName; }
+  void SetPathName(const std::string& path) { m_strPathName = path; }
+  std::string GetTitle() const;  // the file name, for captions and print jobs
+  const platform::CodePage& code_page() const { return kinds_.code_page(); }
+
+  DisplayLines m_lines;
+  int m_nSheets = 0;        // sheets the lines fill; 0 without lines
+  FileStatus m_fileStatus;  // the file as it was last read
+
+ private:
+  void ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof, int tab,
+                int cpl, platform::Status& status);
+  void ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof,
+                   int lpc, int cpl, platform::Status& status);
+
+  ByteKinds kinds_;
+  HexDumpFormatter hex_;
+  std::string m_strPathName;
+};
+
+}  // namespace folvet

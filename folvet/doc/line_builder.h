@@ -1,0 +1,101 @@
+// Cutting text into display lines. LineCutter appends the display lines of one line
+// (at most CPL cells each, never splitting a character); TextLineBuilder takes a file's
+// bytes in pieces of any size, splits them into source lines, expands tabs and feeds
+// the cutter, so a line of any length is never held whole. Every decision about
+// characters (length in bytes, cells) comes from the document's code page.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "folvet/doc/display_lines.h"
+#include "platform/codepage.h"
+
+namespace folvet {
+
+// The code page's answers for single bytes, asked once per document instead of once
+// per byte of text.
+class ByteKinds {
+ public:
+  enum Kind : std::uint8_t {
+    kPlain,     // a whole character of one byte and one cell
+    kTab,       // 0x09
+    kLineFeed,  // 0x0A
+    kReturn,    // 0x0D
+    kCodePage,  // anything else: ask the code page for its length and cells
+  };
+  explicit ByteKinds(const platform::CodePage& cp);
+  Kind operator[](unsigned char b) const { return kinds_[b]; }
+  const platform::CodePage& code_page() const { return *cp_; }
+
+ private:
+  const platform::CodePage* cp_;
+  std::array<Kind, 256> kinds_{};
+};
+
+// Builds display lines of at most `cpl` cells into `out`. A character is never split:
+// one that does not fit on the current display line starts the next one.
+class LineCutter {
+ public:
+  LineCutter(const ByteKinds& kinds, int cpl, DisplayLines& out);
+
+  // Adds bytes that are all kPlain characters.
+  void PutPlain(const char* p, std::size_t n);
+  // Adds one character of `len` bytes taking `cells` cells.
+  void PutChar(const char* p, std::size_t len, int cells);
+  // Ends the source line: its last display line is appended; a source line without
+  // bytes gives one empty display line.
+  void EndLine();
+
+  // Cuts one whole line (tabs and line ends are ordinary one-cell bytes here).
+  void AddLine(std::string_view line);
+
+ private:
+  void Flush();
+
+  const ByteKinds& kinds_;
+  const std::size_t cpl_;
+  DisplayLines& out_;
+  std::string cur_;
+  std::size_t cur_cells_ = 0;
+  bool emitted_ = false;  // a display line of the current source line was appended
+};
+
+// Lines end at a line feed, a carriage return followed by a line feed, or a lone
+// carriage return; the terminator is not part of the line. A lone CR (old Mac text)
+// ends its line and the byte after it starts the next, so no byte is lost. A terminator
+// at the very end adds no empty line; a last line without one is kept. Every other byte,
+// NUL and control bytes included, stays in its line. Tabs move to the next stop
+// strictly beyond the current column of the expanded line.
+class TextLineBuilder {
+ public:
+  TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, DisplayLines& out);
+
+  // Takes the next bytes of the file. When `more` is true, a character whose bytes
+  // reach the end of `piece` may continue in the next piece and is left unconsumed;
+  // returns the number of bytes consumed (the caller offers the rest again, followed by
+  // the next bytes). With `more` false everything is consumed.
+  std::size_t Feed(std::string_view piece, bool more);
+
+  // End of the file: ends a last line that has no terminator.
+  void Finish();
+
+ private:
+  void PutSpaces(std::size_t n);
+
+  const ByteKinds& kinds_;
+  const std::uint64_t tab_;
+  LineCutter cutter_;
+  std::uint64_t column_ = 0;  // cells in the expanded source line so far
+  bool line_open_ = false;    // bytes of the current line have been seen
+  bool after_cr_ = false;     // the previous byte was a CR (a LF now ends nothing)
+};
+
+// Expands the tabs of one line with stops every `tab` cells; a tab that is the second
+// byte of a double-byte character is part of it and stays.
+std::string ExpandTabsInLine(const ByteKinds& kinds, std::string_view line, int tab);
+
+}  // namespace folvet
