@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -155,8 +156,9 @@ bool NoConflictingOpen(const std::string& path, int lease_type) {
 // A name for the replacement file beside the target; O_EXCL makes it ours alone.
 std::string TempNameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   return FolderOf(path) + "/." + BaseName(path) + ".tmp" + std::to_string(getpid()) + "." +
-         std::to_string(counter.fetch_add(1)) + "." + std::to_string(std::rand() % 100000);
+         std::to_string(counter.fetch_add(1)) + "." + std::to_string(now % 1000000);
 }
 
 }  // namespace
@@ -286,16 +288,17 @@ Status SetAttributesNormal(const std::string& path) {
   return Status::Ok();
 }
 
+// Regular files only: a pipe or a device named by mistake would block or never end.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return std::nullopt;
   }
   std::string data;
-  if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
+  data.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   while (true) {
     ssize_t n = read(fd, buffer, sizeof(buffer));

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "env_guard.h"
+#include "other_user.h"
 #include "reg_test_support.h"
 
 namespace platform {
@@ -132,16 +132,9 @@ TEST_F(FindFilesTest, RelativePatternSearchesTheWorkingFolder) {
   EXPECT_EQ(Names(in_sub, true), (Strings{".", ".."}));
 }
 
+using filestest::BecomeUser;
+using filestest::kNobody;
 constexpr uid_t kKeepUser = static_cast<uid_t>(-1);
-constexpr uid_t kNobody = 65534;
-
-// In a forked child run by root: carry on as another user, and stay visible in /proc
-// to that user's other processes (changing the user makes a process undumpable).
-void BecomeUser(uid_t uid) {
-  if (uid == kKeepUser) return;
-  if (setgid(uid) != 0 || setuid(uid) != 0) _exit(4);
-  prctl(PR_SET_DUMPABLE, 1);
-}
 
 // A child process that opens the file and keeps it open until told to go.
 class Holder {
@@ -153,7 +146,7 @@ class Holder {
     if (pid_ == 0) {
       close(ready[0]);
       close(go[1]);
-      BecomeUser(uid);
+      if (uid != kKeepUser) BecomeUser(uid);
       int fd = open(path.c_str(), flags);
       char c = fd >= 0 ? 'y' : 'n';
       if (write(ready[1], &c, 1) != 1) _exit(2);
@@ -224,14 +217,8 @@ TEST(OpenCheckTest, ProcScanWhereLeasesAreRefused) {
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   // Runs both checks as the other user; bit 0: exclusive, bit 1: writers shut out.
   auto check_as_other_user = [&path] {
-    pid_t pid = fork();
-    if (pid == 0) {
-      BecomeUser(kNobody);
-      _exit((CanOpenExclusive(path) ? 1 : 0) | (CanShutOutWriters(path) ? 2 : 0));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return filestest::RunAsUnprivileged(
+        [&path] { return (CanOpenExclusive(path) ? 1 : 0) | (CanShutOutWriters(path) ? 2 : 0); });
   };
   EXPECT_EQ(check_as_other_user(), 3);
   {
@@ -334,6 +321,11 @@ TEST(WholeFileTest, ReadAndAtomicWrite) {
 
   EXPECT_FALSE(ReadWholeFile(folder / "missing"));
   EXPECT_FALSE(ReadWholeFile(folder.path()));
+  EXPECT_FALSE(ReadWholeFile("/dev/zero"));  // would never end
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadWholeFile(fifo));  // would wait for a writer
+  ASSERT_EQ(unlink(fifo.c_str()), 0);
   EXPECT_FALSE(WriteFileAtomic(folder.path(), "x").ok());
   EXPECT_FALSE(WriteFileAtomic(folder / "no/such/file", "x").ok());
   EXPECT_FALSE(WriteFileAtomic("", "x").ok());

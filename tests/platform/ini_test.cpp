@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "other_user.h"
 #include "reg_test_support.h"
 
 namespace platform {
@@ -275,16 +276,31 @@ TEST_F(IniTest, UnreadableOrUnwritableFiles) {
 
   // A file in a folder that does not exist.
   EXPECT_FALSE(IniWriteString(folder_ / "no/such/file.ini", "A", "k", "v").ok());
+}
 
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
+// Permission bits are the point here, so as root the checks run as another user.
+TEST_F(IniTest, ReadOnlyAndUnreadableFiles) {
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);  // the folder would allow a rename
   const std::string locked = folder_ / "locked.ini";
   WriteFile(locked, "[A]\nk=1\n");
   ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
-  EXPECT_FALSE(IniWriteString(locked, "A", "k", "2").ok());
+  EXPECT_EQ(filestest::RunAsUnprivileged([&] {
+              return (IniReadString(locked, "A", "k", "d") == "1" ? 0 : 1) |
+                     (IniWriteString(locked, "A", "k", "2").ok() ? 2 : 0) |
+                     (IniDeleteSection(locked, "A").ok() ? 4 : 0);
+            }),
+            0);
   EXPECT_EQ(ReadFile(locked), "[A]\nk=1\n");
+
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-  EXPECT_EQ(IniReadString(locked, "A", "k", "d"), "d");
-  EXPECT_FALSE(IniWriteString(locked, "A", "k", "2").ok());
+  EXPECT_EQ(filestest::RunAsUnprivileged([&] {
+              return (IniReadString(locked, "A", "k", "d") == "d" ? 0 : 1) |
+                     (IniReadInt(locked, "A", "k", 7) == 7 ? 0 : 2) |
+                     (IniWriteString(locked, "A", "k", "2").ok() ? 4 : 0);
+            }),
+            0);
+  ASSERT_EQ(chmod(locked.c_str(), 0644), 0);
+  EXPECT_EQ(ReadFile(locked), "[A]\nk=1\n");
 }
 
 }  // namespace
