@@ -263,6 +263,23 @@ TEST(RegFileStore, ReadOnlyFolderKeepsTheFileAndRefusesWrites) {
   EXPECT_EQ(ReadFile(folder / "HKEY_CURRENT_USER.reg"), before);
 }
 
+TEST(RegFileStore, DamagedFileInAReadOnlyFolderIsLeftAlone) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempFolder folder;
+  const std::string garbage = "not a hive\n";
+  WriteFile(folder / "HKEY_CURRENT_USER.reg", garbage);
+  chmod(folder.path().c_str(), 0500);
+  auto reg = NewFileRegistry(folder.path());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(reg->KeyExists(kUser, "Software"));
+  EXPECT_FALSE(reg->KeyExists(kUser, "Software"));
+  EXPECT_EQ(reg->CreateKey(kUser, "Software"), RegStatus::kIoError);
+  const std::string report = testing::internal::GetCapturedStderr();
+  chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_EQ(ReadFile(folder / "HKEY_CURRENT_USER.reg"), garbage);
+}
+
 // Runs `body` in a child process and returns its exit status (0 when it went well).
 template <typename Body>
 pid_t Spawn(Body body) {

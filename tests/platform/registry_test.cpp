@@ -183,11 +183,15 @@ TEST_P(RegistryTest, RootsAreSeparateTrees) {
   ASSERT_EQ(reg_->SetValue(RegRoot::kClassesRoot, ".txt", RegValue::String("", "txtfile")),
             RegStatus::kOk);
   ASSERT_EQ(reg_->CreateKey(RegRoot::kLocalMachine, "SOFTWARE"), RegStatus::kOk);
+  // The root key itself holds values too.
+  ASSERT_EQ(reg_->SetValue(RegRoot::kLocalMachine, "", RegValue::Dword("AtRoot", 1)),
+            RegStatus::kOk);
   EXPECT_FALSE(reg_->KeyExists(hkcu_, ".txt"));
   EXPECT_FALSE(reg_->KeyExists(RegRoot::kClassesRoot, "SOFTWARE"));
   auto check = [](Registry& reg) {
     EXPECT_EQ(RegKey(reg, RegRoot::kClassesRoot, ".txt").GetString(""), "txtfile");
     EXPECT_TRUE(reg.KeyExists(RegRoot::kLocalMachine, "software"));
+    EXPECT_EQ(RegKey(reg, RegRoot::kLocalMachine, "").GetDword("atroot"), 1u);
   };
   check(*reg_);
   if (auto fresh = Reopen()) check(*fresh);
