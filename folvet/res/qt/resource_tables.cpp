@@ -1,0 +1,255 @@
+// The resource tables themselves. Texts are UTF-8 and used exactly as the program shows
+// them (half-width katakana included). Kept in one file so a translator or reviewer sees
+// every menu, string and template together.
+#include <map>
+
+#include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
+
+namespace folvet::res {
+namespace {
+
+MenuItem Cmd(int id, const char* text, bool grayed = false) {
+  MenuItem m;
+  m.kind = MenuItem::kCommand;
+  m.id = id;
+  m.text = text;
+  m.grayed = grayed;
+  return m;
+}
+
+MenuItem Sep() {
+  MenuItem m;
+  m.kind = MenuItem::kSeparator;
+  return m;
+}
+
+MenuItem Popup(const char* text, std::vector<MenuItem> items) {
+  MenuItem m;
+  m.kind = MenuItem::kPopup;
+  m.text = text;
+  m.items = std::move(items);
+  return m;
+}
+
+std::vector<MenuItem> FileItems(bool with_close) {
+  std::vector<MenuItem> items = {Cmd(ID_FILE_CLIPBOARD, "ｸﾘｯﾌﾟﾌｧｲﾙ(&B)"),
+                                 Cmd(ID_FILE_OPEN, "開く(&O)...\tCtrl+O")};
+  if (with_close) items.push_back(Cmd(ID_FILE_CLOSE, "閉じる(&C)"));
+  items.push_back(Sep());
+  items.push_back(Cmd(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ", true));
+  items.push_back(Sep());
+  items.push_back(Cmd(ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"));
+  return items;
+}
+
+std::vector<MenuItem> SettingsItems() {
+  return {Cmd(ID_LAYOUT_SETTINGS, "配置の設定(&R)..."), Cmd(ID_FONT_SETTINGS, "ﾌｫﾝﾄの設定(&F)..."),
+          Cmd(ID_PRINTER_SETTINGS, "ﾌﾟﾘﾝﾀの設定(&D)..."), Sep(),
+          Cmd(ID_TOGGLE_RESIDENT, "常駐(&S)")};
+}
+
+std::vector<MenuItem> ViewItems() {
+  return {Cmd(ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"), Cmd(ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)")};
+}
+
+std::vector<MenuItem> HelpItems() {
+  return {Cmd(ID_HELP_FINDER, "ﾄﾋﾟｯｸの検索(&H)"), Sep(),
+          Cmd(ID_APP_ABOUT, "Folvet のﾊﾞｰｼﾞｮﾝ情報(&A)...")};
+}
+
+std::vector<Menu> BuildMenus() {
+  Menu main;
+  main.id = IDR_MAINFRAME;
+  main.popups = {Popup("ﾌｧｲﾙ(&F)", FileItems(false)), Popup("印刷(&P)", SettingsItems()),
+                 Popup("表示(&V)", ViewItems()), Popup("ﾍﾙﾌﾟ(&H)", HelpItems())};
+
+  Menu doc;
+  doc.id = IDR_FOLVETTYPE;
+  std::vector<MenuItem> print = {Cmd(ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"),
+                                 Cmd(ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"), Sep()};
+  for (MenuItem& m : SettingsItems()) print.push_back(m);
+  std::vector<MenuItem> view = ViewItems();
+  view.push_back(Sep());
+  view.push_back(Cmd(ID_PREV_SHEET, "前のﾍﾟｰｼﾞ\tPageUp"));
+  view.push_back(Cmd(ID_NEXT_SHEET, "次のﾍﾟｰｼﾞ\tPageDown"));
+  doc.popups = {
+      Popup("ﾌｧｲﾙ(&F)", FileItems(true)), Popup("印刷(&P)", print), Popup("表示(&V)", view),
+      Popup("ｳｨﾝﾄﾞｳ(&W)",
+            {Cmd(ID_WINDOW_NEW, "新しいｳｨﾝﾄﾞｳを開く(&N)"), Cmd(ID_WINDOW_CASCADE, "重ねて表示(&C)"),
+             Cmd(ID_WINDOW_TILE_HORZ, "並べて表示(&T)"), Cmd(ID_WINDOW_ARRANGE, "ｱｲｺﾝの整列(&A)")}),
+      Popup("ﾍﾙﾌﾟ(&H)", HelpItems())};
+
+  Menu tray;
+  tray.id = IDR_TRAYMENU;
+  std::vector<MenuItem> tray_items = {Cmd(ID_FILE_OPEN, "開く(&O)...\tCtrl+O"),
+                                      Cmd(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ", true), Sep()};
+  for (MenuItem& m : SettingsItems()) tray_items.push_back(m);
+  tray_items.push_back(Sep());
+  tray_items.push_back(Cmd(ID_APP_ABOUT, "Folvet のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+  tray_items.push_back(Sep());
+  tray_items.push_back(Cmd(ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"));
+  tray.popups = {Popup("Tray", tray_items)};
+
+  // Never shown: it only names the scroll commands of the sheet view.
+  Menu scroll;
+  scroll.id = IDR_SCROLLKEYS;
+  scroll.popups = {
+      Popup("Scroll", {Cmd(ID_LINE_ABOVE, "LineAbove"), Cmd(ID_LINE_BELOW, "LineBelow"),
+                       Cmd(ID_LINE_LEFT, "LineLeft"), Cmd(ID_LINE_RIGHT, "LineRight"),
+                       Cmd(ID_PAGE_ABOVE, "PageAbove"), Cmd(ID_PAGE_BELOW, "PageBelow"),
+                       Cmd(ID_PAGE_LEFT, "PageLeft"), Cmd(ID_PAGE_RIGHT, "PageRight")})};
+  return {main, doc, tray, scroll};
+}
+
+const std::map<int, std::string>& StringTable() {
+  static const std::map<int, std::string> table = {
+      {IDS_TITLE, "Folvet"},
+      {IDS_DOCTEMPLATE, "\nFolvet\nFolvet\n\n\nFolvet.Document\nFolvet Document"},
+      {IDS_VERSION, "Folvet Ver1.0"},
+      {IDS_APPNAME, "Folvet"},
+      {IDS_IDLE_MESSAGE, "ﾚﾃﾞｨ"},
+      {IDS_ALL_FILES_FILTER, "すべてのﾌｧｲﾙ (*.*)"},
+      {IDS_FILE_NOT_FOUND, "%1 が見つかりませんでした。"},
+      {IDS_FILE_OPEN_FAILED, "%1 を開けませんでした。"},
+      {IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。"},
+      {IDS_PREVIEW_PAGE_DESC, "ﾍﾟｰｼﾞ %u\nﾍﾟｰｼﾞ %u-%u\n"},
+      {IDS_PRINT_FILE_EXT, "prn"},
+      {IDS_PRINT_FILE_NAME, "Output.prn"},
+      {IDS_PRINT_FILE_FILTER, "ﾌﾟﾘﾝﾀ ﾌｧｲﾙ (*.prn)|*.prn|すべてのﾌｧｲﾙ (*.*)|*.*||"},
+      {IDS_PRINT_FILE_CAPTION, "ﾌｧｲﾙへ出力"},
+      {ID_INDICATOR_KANA, "ｶﾅ"},
+      {ID_INDICATOR_CAPS, "CAP"},
+      {ID_INDICATOR_NUM, "NUM"},
+      {ID_INDICATOR_SCRL, "SCRL"},
+      // Command prompts: status text, then the tool tip after "\n".
+      {ID_FILE_CLIPBOARD, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞからﾌｧｲﾙを作成\nｸﾘｯﾌﾟﾌｧｲﾙ"},
+      {ID_FILE_OPEN, "既存のﾌｧｲﾙを開く\n開く"},
+      {ID_FILE_CLOSE, "作業中のﾌｧｲﾙを閉じる\n閉じる"},
+      {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀおよび印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"},
+      {ID_FILE_PRINT, "作業中のﾌｧｲﾙを印刷する\n印刷"},
+      {ID_FILE_PRINT_DIRECT, "現在の設定で印刷する\n直接印刷"},
+      {ID_FILE_PRINT_PREVIEW, "印刷されるﾍﾟｰｼﾞを表示する\n印刷ﾌﾟﾚﾋﾞｭｰ"},
+      {ID_FILE_MRU_FILE1, "このﾌｧｲﾙを開く"},
+      {ID_FILE_MRU_FILE1 + 1, "このﾌｧｲﾙを開く"},
+      {ID_FILE_MRU_FILE1 + 2, "このﾌｧｲﾙを開く"},
+      {ID_FILE_MRU_FILE4, "このﾌｧｲﾙを開く"},
+      {ID_WINDOW_NEW, "作業中のｳｨﾝﾄﾞｳをもう一つ開く\n新しいｳｨﾝﾄﾞｳ"},
+      {ID_WINDOW_ARRANGE, "ｳｨﾝﾄﾞｳの下部にｱｲｺﾝを整列する\nｱｲｺﾝの整列"},
+      {ID_WINDOW_CASCADE, "ｳｨﾝﾄﾞｳを重ねて表示する\n重ねて表示"},
+      {ID_WINDOW_TILE_HORZ, "ｳｨﾝﾄﾞｳを並べて表示する\n並べて表示"},
+      {ID_APP_ABOUT, "ﾌﾟﾛｸﾞﾗﾑの情報とﾊﾞｰｼﾞｮﾝを表示する\nﾊﾞｰｼﾞｮﾝ情報"},
+      {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝを終了する\n終了"},
+      {ID_HELP_FINDER, "ﾍﾙﾌﾟ ﾄﾋﾟｯｸの一覧を表示する\nﾍﾙﾌﾟ ﾄﾋﾟｯｸ"},
+      {ID_HELP, "ﾍﾙﾌﾟを表示する\nﾍﾙﾌﾟ"},
+      {ID_CONTEXT_HELP, "ﾎﾞﾀﾝ、ﾒﾆｭｰ、ｳｨﾝﾄﾞｳのﾍﾙﾌﾟを表示する\nﾍﾙﾌﾟ"},
+      {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰを表示または非表示にする\nﾂｰﾙ ﾊﾞｰ"},
+      {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰを表示または非表示にする\nｽﾃｰﾀｽ ﾊﾞｰ"},
+      {ID_LAYOUT_SETTINGS, "配置の設定を行う\n配置の設定"},
+      {ID_FONT_SETTINGS, "ﾌｫﾝﾄの設定を行う\nﾌｫﾝﾄの設定"},
+      {ID_PRINTER_SETTINGS, "ﾌﾟﾘﾝﾀの設定を行う\nﾌﾟﾘﾝﾀの設定"},
+      {ID_NEXT_SHEET, "次のﾍﾟｰｼﾞを表示する\n次のﾍﾟｰｼﾞ"},
+      {ID_PREV_SHEET, "前のﾍﾟｰｼﾞを表示する\n前のﾍﾟｰｼﾞ"},
+      {ID_TOGGLE_RESIDENT, "常駐して監視ﾌｫﾙﾀﾞのﾌｧｲﾙを印刷する\n常駐"},
+  };
+  return table;
+}
+
+}  // namespace
+
+const Menu* FindMenu(int id) {
+  static const std::vector<Menu> menus = BuildMenus();
+  for (const Menu& m : menus)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+const DialogTemplate* FindDialog(int id) {
+  static const std::vector<DialogTemplate> dialogs = [] {
+    DialogTemplate about;
+    about.id = IDD_ABOUTBOX;
+    about.caption = "Folvetのﾊﾞｰｼﾞｮﾝ情報";
+    about.font_points = 9;
+    about.font_face = "ＭＳ Ｐゴシック";
+    about.cx = 166;
+    about.cy = 87;
+    about.controls = {{DialogControl::kIcon, -1, "128", 11, 17, 20, 21},
+                      {DialogControl::kStatic, IDC_VERSION, "", 40, 10, 119, 8},
+                      {DialogControl::kDefPushButton, IDOK, "OK", 58, 66, 50, 14}};
+    return std::vector<DialogTemplate>{about};
+  }();
+  for (const DialogTemplate& d : dialogs)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+const std::vector<int>& ToolBarButtons(int id) {
+  static const std::vector<int> main = {ID_FILE_CLIPBOARD,
+                                        ID_FILE_OPEN,
+                                        ID_FILE_CLOSE,
+                                        0,
+                                        ID_PREV_SHEET,
+                                        ID_NEXT_SHEET,
+                                        0,
+                                        ID_FILE_PRINT,
+                                        ID_FILE_PRINT_PREVIEW,
+                                        0,
+                                        ID_LAYOUT_SETTINGS,
+                                        ID_FONT_SETTINGS,
+                                        ID_PRINTER_SETTINGS,
+                                        ID_TOGGLE_RESIDENT,
+                                        0,
+                                        ID_APP_ABOUT};
+  static const std::vector<int> none;
+  return id == IDR_MAINFRAME ? main : none;
+}
+
+const std::vector<Accelerator>& Accelerators(int id) {
+  static const std::vector<Accelerator> main = {
+      {"Ctrl+O", ID_FILE_OPEN},      {"Ctrl+P", ID_FILE_PRINT},     {"F1", ID_HELP},
+      {"Shift+F1", ID_CONTEXT_HELP}, {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},
+      {"PgUp", ID_PREV_SHEET},       {"PgDown", ID_NEXT_SHEET},     {"Up", ID_LINE_ABOVE},
+      {"Down", ID_LINE_BELOW},       {"Left", ID_LINE_LEFT},        {"Right", ID_LINE_RIGHT},
+      {"Shift+Up", ID_PAGE_ABOVE},   {"Shift+Down", ID_PAGE_BELOW}, {"Shift+Left", ID_PAGE_LEFT},
+      {"Shift+Right", ID_PAGE_RIGHT}};
+  static const std::vector<Accelerator> none;
+  return id == IDR_MAINFRAME ? main : none;
+}
+
+const std::vector<int>& StatusBarPanes() {
+  static const std::vector<int> panes = {0, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                                         ID_INDICATOR_SCRL};
+  return panes;
+}
+
+std::string LoadString(int id) {
+  const auto& table = StringTable();
+  auto it = table.find(id);
+  return it == table.end() ? std::string() : it->second;
+}
+
+std::string StatusPrompt(int id) {
+  std::string s = LoadString(id);
+  return s.substr(0, s.find('\n'));
+}
+
+std::string ToolTip(int id) {
+  std::string s = LoadString(id);
+  std::size_t nl = s.find('\n');
+  return nl == std::string::npos ? std::string() : s.substr(nl + 1);
+}
+
+std::string FormatString(const std::string& format, const std::string& arg) {
+  std::string out;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '1') {
+      out += arg;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace folvet::res

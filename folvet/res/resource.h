@@ -1,0 +1,86 @@
+// Resource and command identifiers of Folvet: menus, icons, dialogs, strings and the
+// command ids shared by menus, the tool bar, accelerators and the notification-area menu.
+#pragma once
+
+namespace folvet::res {
+
+// Menus, tool bar, accelerators, icons and the document template share these ids.
+constexpr int IDR_MAINFRAME = 128;   // menu, accelerators, tool bar, icon, title string
+constexpr int IDR_FOLVETTYPE = 129;  // document menu, document icon, template string
+constexpr int IDI_TRAY = 130;        // icon shown in the notification area
+constexpr int IDR_TRAYMENU = 131;    // notification-area menu
+constexpr int IDR_SCROLLKEYS = 135;  // never shown: names the scroll commands
+
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDC_VERSION = 1035;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+// Strings.
+constexpr int IDS_TITLE = 128;        // "Folvet"
+constexpr int IDS_DOCTEMPLATE = 129;  // document template string
+constexpr int IDS_VERSION = 130;      // "Folvet Ver1.0"
+constexpr int IDS_APPNAME = 57344;    // application name under the company key
+constexpr int IDS_FILE_NOT_FOUND = 61700;
+constexpr int IDS_FILE_OPEN_FAILED = 61701;
+constexpr int IDS_PRINT_START_FAILED = 61702;
+constexpr int IDS_PREVIEW_PAGE_DESC = 61508;
+constexpr int IDS_PRINT_FILE_EXT = 61509;
+constexpr int IDS_PRINT_FILE_NAME = 61510;
+constexpr int IDS_PRINT_FILE_FILTER = 61511;
+constexpr int IDS_PRINT_FILE_CAPTION = 61512;
+constexpr int IDS_ALL_FILES_FILTER = 61440;
+constexpr int IDS_IDLE_MESSAGE = 57345;  // status bar text when nothing is highlighted
+
+// Commands of the application, frame and documents.
+constexpr int ID_FILE_CLIPBOARD = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_CLOSE = 57602;
+constexpr int ID_FILE_PRINT_SETUP = 57606;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+constexpr int ID_FILE_MRU_FILE1 = 57616;  // ..57619 for the four recent files
+constexpr int ID_FILE_MRU_FILE4 = 57619;
+constexpr int ID_WINDOW_NEW = 57648;
+constexpr int ID_WINDOW_ARRANGE = 57649;
+constexpr int ID_WINDOW_CASCADE = 57650;
+constexpr int ID_WINDOW_TILE_HORZ = 57651;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_HELP_INDEX = 57666;
+constexpr int ID_HELP_FINDER = 57667;
+constexpr int ID_CONTEXT_HELP = 57669;
+constexpr int ID_HELP = 57670;
+constexpr int ID_DEFAULT_HELP = 57671;
+constexpr int ID_NEXT_PANE = 57680;
+constexpr int ID_PREV_PANE = 57681;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+constexpr int ID_INDICATOR_CAPS = 59137;
+constexpr int ID_INDICATOR_NUM = 59138;
+constexpr int ID_INDICATOR_SCRL = 59139;
+constexpr int ID_INDICATOR_KANA = 59142;
+
+constexpr int ID_LAYOUT_SETTINGS = 32771;
+constexpr int ID_FONT_SETTINGS = 32772;
+constexpr int ID_PRINTER_SETTINGS = 32773;
+constexpr int ID_NEXT_SHEET = 32777;
+constexpr int ID_PREV_SHEET = 32778;
+constexpr int ID_TOGGLE_RESIDENT = 32780;
+constexpr int ID_LINE_ABOVE = 32782;
+constexpr int ID_LINE_BELOW = 32783;
+constexpr int ID_LINE_LEFT = 32784;
+constexpr int ID_LINE_RIGHT = 32785;
+constexpr int ID_PAGE_ABOVE = 32786;
+constexpr int ID_PAGE_BELOW = 32787;
+constexpr int ID_PAGE_LEFT = 32788;
+constexpr int ID_PAGE_RIGHT = 32789;
+
+// Window-message numbers that still mean something here (notification callbacks).
+constexpr int WM_USER = 0x0400;
+constexpr int WM_LBUTTONUP = 0x0202;
+constexpr int WM_RBUTTONUP = 0x0205;
+
+}  // namespace folvet::res

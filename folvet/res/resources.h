@@ -1,0 +1,67 @@
+// Folvet's resource tables (menus, strings, tool bar, accelerators, status bar panes,
+// dialog templates) as plain data, so windows build themselves from them and tests can
+// check every id and text. The tables are static; nothing here is owned by callers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace folvet::res {
+
+struct MenuItem {
+  enum Kind { kCommand, kSeparator, kPopup };
+  Kind kind = kCommand;
+  int id = 0;                   // command id (0 for separators and popups)
+  std::string text;             // "&" marks the mnemonic, "\t" starts the key text
+  bool grayed = false;          // shown disabled until an update handler says otherwise
+  std::vector<MenuItem> items;  // popups only
+};
+
+struct Menu {
+  int id = 0;
+  std::vector<MenuItem> popups;  // the top-level items, all popups
+};
+
+// Key text in QKeySequence's portable form ("Ctrl+O", "Shift+Up", "F6").
+struct Accelerator {
+  std::string keys;
+  int id = 0;
+};
+
+struct DialogControl {
+  enum Kind { kIcon, kStatic, kDefPushButton, kPushButton };
+  Kind kind = kStatic;
+  int id = 0;                        // -1 for controls without an id
+  std::string text;                  // for kIcon: the icon resource id as text
+  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+};
+
+struct DialogTemplate {
+  int id = 0;
+  std::string caption;
+  int font_points = 9;
+  std::string font_face;
+  int cx = 0, cy = 0;  // dialog units
+  std::vector<DialogControl> controls;
+};
+
+// nullptr when the table has no such resource.
+const Menu* FindMenu(int id);
+const DialogTemplate* FindDialog(int id);
+// Command ids of a tool bar in order; 0 marks a separator. Empty for an unknown id.
+const std::vector<int>& ToolBarButtons(int id);
+const std::vector<Accelerator>& Accelerators(int id);
+// Status bar panes in order: 0 is the message pane, then the indicator ids.
+const std::vector<int>& StatusBarPanes();
+
+// The string table entry, or "" when there is none.
+std::string LoadString(int id);
+// A command's prompt: the part before "\n" goes to the status bar, the part after it is
+// the tool tip. Both are empty for a command without a prompt.
+std::string StatusPrompt(int id);
+std::string ToolTip(int id);
+
+// The text in `format` with "%1" replaced by `arg` (the framework's message formatting).
+std::string FormatString(const std::string& format, const std::string& arg);
+
+}  // namespace folvet::res
