@@ -4,10 +4,76 @@
 
 namespace platform {
 
+namespace {
+
+// Lower-case letters outside ASCII that fold to upper case by a fixed offset: Latin-1,
+// Greek, Cyrillic and the full-width Latin letters common in Japanese names.
+struct FoldRange {
+  char32_t first;
+  char32_t last;
+  char32_t offset;
+};
+constexpr FoldRange kFoldRanges[] = {
+    {0x00E0, 0x00F6, 0x20}, {0x00F8, 0x00FE, 0x20}, {0x03B1, 0x03C1, 0x20}, {0x03C3, 0x03CB, 0x20},
+    {0x0430, 0x044F, 0x20}, {0x0450, 0x045F, 0x50}, {0xFF41, 0xFF5A, 0x20},
+};
+
+// Decodes the UTF-8 sequence at text[i] (2 or 3 bytes; that covers every range above).
+// Returns its length, or 0 when it is not one.
+std::size_t Decode(const std::string& text, std::size_t i, char32_t* c) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead >= 0xC2 && lead <= 0xDF && i + 1 < text.size() && (byte(i + 1) & 0xC0) == 0x80) {
+    *c = static_cast<char32_t>(((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F));
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF && i + 2 < text.size() && (byte(i + 1) & 0xC0) == 0x80 &&
+      (byte(i + 2) & 0xC0) == 0x80) {
+    *c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) |
+                               (byte(i + 2) & 0x3F));
+    return *c >= 0x800 ? 3 : 0;
+  }
+  return 0;
+}
+
+void Encode(char32_t c, std::string* out) {
+  if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+  } else {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+  }
+  out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+}  // namespace
+
 std::string FoldRegName(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string folded;
+  folded.reserve(name.size());
+  std::size_t i = 0;
+  while (i < name.size()) {
+    char byte = name[i];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      folded.push_back(byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    std::size_t length = Decode(name, i, &c);
+    if (length == 0) {  // not UTF-8: compared as the byte it is
+      folded.push_back(byte);
+      ++i;
+      continue;
+    }
+    for (const FoldRange& range : kFoldRanges) {
+      if (c >= range.first && c <= range.last) {
+        c -= range.offset;
+        break;
+      }
+    }
+    Encode(c, &folded);
+    i += length;
   }
   return folded;
 }

@@ -14,9 +14,10 @@
 
 namespace platform {
 
-// The form names are compared in: ASCII letters upper-cased (the order Windows enumerates
-// in, so "_" sorts after letters), every other byte as it is. Japanese and other non-ASCII
-// names have no case to fold.
+// The form names are compared and sorted in: letters upper-cased (the order Windows
+// enumerates in, so "_" sorts after letters). Besides ASCII this folds Latin-1, Greek,
+// Cyrillic and full-width Latin letters ("ｆｏｌｖｅｔ" matches "ＦＯＬＶＥＴ"); other text,
+// Japanese kana and kanji among it, has no case, and bytes that are not UTF-8 stay as they are.
 std::string FoldRegName(const std::string& name);
 
 // Splits a "\"-separated path into key names, dropping empty parts. Returns false when a

@@ -218,6 +218,29 @@ INSTANTIATE_TEST_SUITE_P(Stores, RegistryTest,
                          ::testing::Values(Backend{"Memory", false}, Backend{"File", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(RegNames, CaseFoldsBeyondAsciiButKanaStayDistinct) {
+  struct Case {
+    const char* created;
+    const char* looked_up;
+    bool same;
+  } cases[] = {
+      {"Ｆｏｌｖｅｔ", "ＦＯＬＶＥＴ", true},  // full-width Latin
+      {"Ärger café", "äRGER CAFÉ", true},
+      {"Привет ѐ", "пРИВЕТ Ѐ", true},
+      {"αβγ", "ΑΒΓ", true},
+      {"ｱｲｳ", "アイウ", false},         // half-width and full-width kana are different names
+      {"\x82\xa0", "\x82\xa1", false},  // bytes that are not UTF-8 compare as they are
+      {"\xe0x", "\xc0x", false},
+      {"a÷", "A×", false},
+  };
+  for (const Case& c : cases) {
+    auto reg = NewMemoryRegistry();
+    ASSERT_EQ(reg->CreateKey(RegRoot::kCurrentUser, c.created), RegStatus::kOk);
+    EXPECT_EQ(reg->KeyExists(RegRoot::kCurrentUser, c.looked_up), c.same)
+        << c.created << " / " << c.looked_up;
+  }
+}
+
 TEST(RegRootNames, RoundTripAndParseAnyCase) {
   for (RegRoot root :
        {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers,
