@@ -1,0 +1,136 @@
+#include "setup/associations.h"
+
+#include <cctype>
+#include <string>
+
+namespace setup {
+
+namespace {
+
+using platform::RegRoot;
+
+// A registry key name: not empty and no separator, so an entry can never reach a key
+// other than the one it names.
+bool IsKeyName(const std::string& name) {
+  return !name.empty() && name.find('\\') == std::string::npos;
+}
+
+struct Association {
+  std::string ext, kind, icon, icon_no, verb, verb2, command;
+  int force = 0;
+};
+
+Association ReadAssociation(const SetupIni& ini, const std::string& section) {
+  Association a;
+  a.ext = ini.GetString(section, "Ext", "", kExtLimit);
+  a.kind = ini.GetString(section, "Kind");
+  a.icon = ini.GetString(section, "Icon");
+  a.icon_no = ini.GetString(section, "IconNo");
+  a.verb = ini.GetString(section, "Verb", "", kExtLimit);
+  a.verb2 = ini.GetString(section, "Verb2", "", kExtLimit);
+  a.command = ini.GetString(section, "Command");
+  a.force = ini.GetInt(section, "Force", 0);
+  return a;
+}
+
+void ApplyAssociation(platform::Registry& registry, const SetupIni& ini, Association a, bool create,
+                      const DataExpander& expand) {
+  // Without a usable extension and type name there is nothing this entry may touch.
+  if (!IsKeyName(a.ext) || !IsKeyName(a.kind)) return;
+  if (!IsKeyName(a.verb)) a.verb.clear();
+  if (!IsKeyName(a.verb2)) a.verb2.clear();
+
+  bool kept_type = false;
+  platform::RegValue current;
+  if (registry.QueryValue(RegRoot::kClassesRoot, a.ext, "", &current) == platform::RegStatus::kOk &&
+      current.type == platform::RegType::kString && !EqualNoCase(current.data, a.kind)) {
+    if (a.force != 0) {
+      if (create) {
+        registry.SetValue(RegRoot::kClassesRoot, a.ext,
+                          platform::RegValue::String("Old Name", current.data));
+      }
+    } else {
+      // The other file type stays in charge; this package only adds its second verb.
+      kept_type = true;
+      a.kind = current.data;
+      a.verb = a.verb2;
+      if (!IsKeyName(a.kind)) return;
+    }
+  }
+
+  if (!kept_type) {
+    if (create) {
+      ini.MarkOptionCreated("Ext");
+    } else {
+      ini.MarkOptionRemoved("Ext");
+    }
+    if (create) {
+      SetRegPath(registry, a.ext + "\\", a.kind);
+      SetRegPath(registry, a.kind + "\\", a.kind);
+    } else {
+      platform::RegValue old_name;
+      if (registry.QueryValue(RegRoot::kClassesRoot, a.ext, "Old Name", &old_name) ==
+              platform::RegStatus::kOk &&
+          old_name.type == platform::RegType::kString) {
+        registry.SetValue(RegRoot::kClassesRoot, a.ext,
+                          platform::RegValue::String("", old_name.data));
+        registry.DeleteValue(RegRoot::kClassesRoot, a.ext, "Old Name");
+      } else {
+        DeleteRegPath(registry, a.ext + "\\");
+      }
+    }
+
+    if (!a.icon.empty()) {
+      if (create) {
+        std::string icon = expand ? expand(a.icon) : a.icon;
+        if (!a.icon_no.empty()) icon += "," + a.icon_no;
+        SetRegPath(registry, a.kind + "\\DefaultIcon\\", icon);
+      } else {
+        DeleteRegPath(registry, a.kind + "\\DefaultIcon\\");
+      }
+    }
+  }
+
+  if (a.verb.empty()) return;
+  if (create) {
+    if (a.command.empty()) return;
+    SetRegPath(registry, a.kind + "\\shell\\" + a.verb + "\\command\\",
+               ExpandAssociationCommand(a.command, expand));
+  } else if (kept_type) {
+    DeleteRegTree(registry, RegRoot::kClassesRoot, a.kind + "\\shell", a.verb);
+  } else {
+    DeleteRegTree(registry, RegRoot::kClassesRoot, "", a.kind);
+  }
+}
+
+}  // namespace
+
+std::string ExpandAssociationCommand(const std::string& command, const DataExpander& expand) {
+  auto resolve = [&](const std::string& program) { return expand ? expand(program) : program; };
+  if (!command.empty() && command[0] == '"') {
+    std::size_t close = command.find('"', 1);
+    std::string program =
+        command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    std::string rest = close == std::string::npos ? std::string() : command.substr(close + 1);
+    return "\"" + resolve(program) + "\"" + rest;
+  }
+  std::size_t blank = command.find_first_of(" \t");
+  std::string program = command.substr(0, blank);
+  std::string rest = blank == std::string::npos ? std::string() : command.substr(blank + 1);
+  return resolve(program) + " " + rest;
+}
+
+void MakeAssociations(StepContext& context, bool create) {
+  const std::string base = context.InstallFolder();
+  const DataExpander expand = [&](const std::string& entry) {
+    return ExpandPathPrefix(context.paths(), entry, base, true);
+  };
+  for (int n = 0;; ++n) {
+    Association a = ReadAssociation(context.ini, "Ext" + std::to_string(n));
+    if (a.ext.empty()) break;
+    ApplyAssociation(context.registry, context.ini, a, create, expand);
+  }
+  context.registry.Flush(RegRoot::kClassesRoot);
+}
+
+}  // namespace setup
