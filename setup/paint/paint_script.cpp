@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -134,8 +135,11 @@ std::string DefaultExpandPath(const std::string& name, const std::string& folder
 }
 
 // Reads a text file for drawing: UTF-8 as it is, anything else as Shift-JIS; line
-// ends become "\n". False when the file cannot be opened or read.
+// ends become "\n". False when the file cannot be opened or read, and for anything
+// but a regular file (a FIFO would block, a device never end).
 bool ReadTextFile(const std::string& path, std::string* text) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string bytes(kPaintTextFileLimit, '\0');

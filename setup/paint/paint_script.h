@@ -31,6 +31,9 @@ struct PaintServices {
 // the callers' areas start at 0, 0) until the lines end or a "page" line comes.
 // `folder` is the base for relative file names. Lines that fail in any way are
 // skipped. The background mode is left transparent; the surface is never cleared.
+// A "gradation" in rect mode shades the current rectangle and in the whole-area mode
+// the area, both top to bottom; in point mode it only sets the colour. A bitmap in
+// point mode leaves the current rectangle on the region it covers, as in other modes.
 void PaintLines(platform::DeviceContext& dc, const platform::Rect& area, const std::string& folder,
                 const std::string* lines, std::size_t count, const PaintServices& services);
 void PaintLines(platform::DeviceContext& dc, const platform::Rect& area, const std::string& folder,

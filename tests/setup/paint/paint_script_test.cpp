@@ -3,6 +3,7 @@
 #include "setup/paint/paint_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -451,6 +452,17 @@ TEST_F(TextFileTest, TextFilesDrawByModeWithTheirLineBreaks) {
   // Bottom mode: measured as four lines of 20 from the current top.
   EXPECT_EQ(texts[2].rect, (Rect{1, 2, 51, 82}));
   EXPECT_EQ(texts[2].format, platform::DT_NOCLIP);
+}
+
+TEST_F(TextFileTest, TextNamesThatAreNoRegularFileDrawNothing) {
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);  // reading it would wait forever
+  PaintLines(
+      dc_, Rect{0, 0, 640, 600}, dir_,
+      {"mode,rect", "rect,1,2,300,400", "text,fifo", "text,/dev/zero", "text,.", "text,", "|after"},
+      services_);
+  auto texts = Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "after");
 }
 
 TEST_F(TextFileTest, BackgroundLinesComeFromTheBackSection) {
