@@ -7,6 +7,7 @@
 // and no process loses another's. Readers need no lock: a file is only ever replaced whole
 // by rename, so whatever a reader opens is complete. Each root's parsed tree is cached and
 // read again only when the file's identity (device, inode, size, mtime) changes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -140,6 +141,7 @@ class FileRegistry : public TreeRegistry {
     State state = State::kOk;
     FileId reported;  // the unreadable file we last told the user about
     bool has_reported = false;
+    bool swept = false;  // temporary files of crashed writers removed
   };
 
   Hive& Slot(RegRoot root) { return hives_[static_cast<std::size_t>(root)]; }
@@ -247,6 +249,10 @@ class FileRegistry : public TreeRegistry {
     // Never write over a file we could not read: it would be lost.
     if (state != State::kOk) return RegStatus::kIoError;
     Hive& hive = Slot(root);
+    if (!hive.swept) {
+      hive.swept = true;
+      RemoveStaleTemporaries(root);
+    }
     bool changed = false;
     RegStatus status = change(hive.tree, &changed);
     if (status != RegStatus::kOk || !changed) return status;
@@ -257,11 +263,29 @@ class FileRegistry : public TreeRegistry {
     return RegStatus::kOk;
   }
 
+  std::string TempPrefix(RegRoot root) const {
+    return std::string(".") + RegRootName(root) + ".reg.";
+  }
+
+  // Holding the lock: a temporary file can only be one that a writer left when it died
+  // before its rename (only lock holders make them).
+  void RemoveStaleTemporaries(RegRoot root) {
+    DIR* dir = opendir(folder_.c_str());
+    if (!dir) return;
+    const std::string prefix = TempPrefix(root);
+    while (struct dirent* entry = readdir(dir)) {
+      if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
+        unlinkat(dirfd(dir), entry->d_name, 0);
+      }
+    }
+    closedir(dir);
+  }
+
   bool Save(RegRoot root) {
     Hive& hive = Slot(root);
     const std::string path = FilePath(root);
     const std::string text = FormatRegedit4(hive.tree, root);
-    std::string temp = folder_ + "/." + RegRootName(root) + ".reg.XXXXXX";
+    std::string temp = folder_ + "/" + TempPrefix(root) + "XXXXXX";
     Fd fd(mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.ok()) return false;
     // Keep the permissions the user gave an existing file; new files are private.

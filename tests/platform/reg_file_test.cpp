@@ -55,6 +55,17 @@ TEST(RegFileStore, WritesPlainRegedit4WithEmptyKeys) {
             (std::vector<std::string>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
 }
 
+TEST(RegFileStore, TemporaryFilesOfACrashedWriterAreRemoved) {
+  TempFolder folder;
+  WriteFile(folder / ".HKEY_CURRENT_USER.reg.Ab12Cd", "half a hive");
+  WriteFile(folder / ".HKEY_LOCAL_MACHINE.reg.Ab12Cd", "another root's");
+  auto reg = NewFileRegistry(folder.path());
+  ASSERT_EQ(reg->CreateKey(kUser, "Software"), RegStatus::kOk);
+  EXPECT_EQ(ListFolder(folder.path()),
+            (std::vector<std::string>{".HKEY_LOCAL_MACHINE.reg.Ab12Cd", "HKEY_CURRENT_USER.reg",
+                                      "HKEY_CURRENT_USER.reg.lock"}));
+}
+
 TEST(RegFileStore, AwkwardNamesAndDataRoundTripThroughTheFile) {
   struct Case {
     const char* what;
