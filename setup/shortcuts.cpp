@@ -204,7 +204,11 @@ void RemoveOldMenu(StepContext& context) {
   if (folders.menu.empty()) return;
   ForEachNamedSection(installed, "Menu", [&](const std::string&, const std::string& written) {
     auto name = ParseShortcutName(written, true);
-    if (name) DeleteLink(LinkPath(MenuLinkBase(folders, *name), *name));
+    if (!name) return;
+    DeleteLink(LinkPath(MenuLinkBase(folders, *name), *name));
+    // The uninstall removes the menu only through here, so the subfolders made for names
+    // go too when empty; otherwise an empty folder would keep the menu folder alive.
+    if (!name->in_programs) RemoveSubfolders(folders.menu, *name);
   });
   rmdir(folders.menu.c_str());
 }

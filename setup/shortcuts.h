@@ -27,7 +27,8 @@ MenuFolder GetMenuFolder(StepContext& context, const SetupIni& ini);
 void MakeMenuShortcuts(StepContext& context, const SetupIni& ini, bool create);
 
 // Deletes the menu shortcuts that the Setup.ini in the install folder (the dialog's
-// folder text) describes, and the menu folder when that leaves it empty.
+// folder text) describes, with their subfolders and the menu folder when that leaves
+// them empty.
 void RemoveOldMenu(StepContext& context);
 
 // Creates (or removes) the Send To shortcuts of [Send0], [Send1], ... of `ini`.

@@ -149,15 +149,20 @@ TEST_F(ShortcutsTest, SendToShortcutsWithSubfolders) {
 TEST_F(ShortcutsTest, RemoveOldMenuUsesTheInstalledSetupIni) {
   WriteFile(programs_ + "/Old Menu/Old.desktop", "[Desktop Entry]\n");
   WriteFile(programs_ + "/Old Menu/Docs/Sub.desktop", "[Desktop Entry]\n");
+  WriteFile(programs_ + "/Old Menu/Kept/Sub.desktop", "[Desktop Entry]\n");
+  WriteFile(programs_ + "/Old Menu/Kept/mine.txt", "mine");
   WriteFile(install_ + "/Setup.ini", "[Menu]\nNamed=" + programs_ +
-                                         "/Old Menu\n[Menu0]\nName=Old\n[Menu1]\nName=Docs\\Sub\n");
+                                         "/Old Menu\n[Menu0]\nName=Old\n[Menu1]\nName=Docs\\Sub\n"
+                                         "[Menu2]\nName=Kept\\Sub\n");
   WriteIni(Head() + "[Menu]\nName=New\n");
   dialog_.install_folder = install_;
   RemoveOldMenu(*context_);
   EXPECT_FALSE(Exists(programs_ + "/Old Menu/Old.desktop"));
   EXPECT_FALSE(Exists(programs_ + "/Old Menu/Docs/Sub.desktop"));
-  // Subfolders of names stay, and so does the menu folder that holds them.
-  EXPECT_TRUE(Exists(programs_ + "/Old Menu/Docs"));
+  // Emptied subfolders go; a subfolder holding a file of the user stays.
+  EXPECT_FALSE(Exists(programs_ + "/Old Menu/Docs"));
+  EXPECT_FALSE(Exists(programs_ + "/Old Menu/Kept/Sub.desktop"));
+  EXPECT_TRUE(Exists(programs_ + "/Old Menu/Kept/mine.txt"));
 }
 
 TEST_F(ShortcutsTest, StartAfterInstallOpensAndTrashesDollarEntries) {
