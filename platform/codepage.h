@@ -50,6 +50,40 @@ class CodePage {
 // The Shift-JIS document code page (process-wide, stateless, thread-safe).
 const CodePage& Cp932CodePage();
 
+// The UTF-8 document code page (process-wide, stateless, thread-safe). A character of
+// the layout is a cluster: one character followed by the zero-width characters that
+// belong to it (combining marks, joiners, variation selectors; at most
+// kMaxZeroWidthPerCluster, so a character never grows without bound), so no cut separates
+// a mark from its base. A cluster takes the cells of its first character
+// (EastAsianCellWidth: 2, 1 or 0). A broken sequence (the longest start of a valid one)
+// is one character of one cell and is drawn as U+FFFD. IsLeadByte is true for
+// 0xC2-0xF4, the bytes that begin a multi-byte character.
+const CodePage& Utf8CodePage();
+inline constexpr std::size_t kMaxZeroWidthPerCluster = 31;
+
+// The byte order mark a UTF-8 file may begin with; it is no part of the text.
+inline constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF", 3};
+
+// Bytes from the start of a file that decide which code page it is read in.
+inline constexpr std::size_t kCodePageSampleBytes = 4096;
+
+// True when a file that begins with `head` is a UTF-8 document: it begins with the byte
+// order mark, or its first kCodePageSampleBytes bytes are valid UTF-8 and hold at least
+// one multi-byte character. A sequence cut off at the end of the sample is allowed. Pure
+// ASCII is not UTF-8 here: it reads the same in either code page.
+bool IsUtf8Document(std::string_view head);
+
+// The code page a file that begins with `head` is read in: UTF-8 by the rule above,
+// otherwise `other` (Shift-JIS unless told).
+const CodePage& DetectDocumentCodePage(std::string_view head,
+                                       const CodePage& other = Cp932CodePage());
+
+// The text test of a UTF-8 document, on the bytes it is given (the caller passes the
+// start of the file): printable ASCII, tab, LF, CR, 0x1A and valid multi-byte characters
+// pass; any other control byte, DEL (0x7F) and every broken sequence make the file
+// binary. A sequence cut off at the end of `head` is no failure.
+bool IsUtf8Text(std::string_view head);
+
 // Length of the UTF-8 sequence starting at s[pos] (1 for an invalid byte).
 std::size_t Utf8CharLength(std::string_view s, std::size_t pos);
 
