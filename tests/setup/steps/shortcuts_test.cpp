@@ -89,8 +89,10 @@ TEST_F(ShortcutsTest, NamesThatLeaveTheirFolderAreRefused) {
   MakeFolderShortcut(*context_, context_->ini, true, "Desktop");
   EXPECT_TRUE(Exists(programs_ + "/Sample/Kept.desktop"));
   int found = 0;
-  for (auto& e : std::filesystem::recursive_directory_iterator(root_)) {
-    if (e.path().extension() == ".desktop") ++found;
+  for (const std::string& top : {root_, home_}) {
+    for (auto& e : std::filesystem::recursive_directory_iterator(top)) {
+      if (e.path().extension() == ".desktop") ++found;
+    }
   }
   EXPECT_EQ(found, 1);
 }
@@ -181,7 +183,7 @@ TEST_F(ShortcutsTest, StartAfterInstallOpensAndTrashesDollarEntries) {
   EXPECT_FALSE(Exists(programs_ + "/Sample/$Welcome.desktop"));
   EXPECT_FALSE(Exists(programs_ + "/Sample"));
   EXPECT_FALSE(Exists(folders_.desktop_dir + "/$Tour.desktop"));
-  EXPECT_TRUE(Exists(home_ + "/.local/share/Trash/files/$Welcome.desktop"));
+  EXPECT_TRUE(Exists(data_home_ + "/Trash/files/$Welcome.desktop"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,19 +22,39 @@
 
 namespace setup {
 
+// GLib remembers the home and data folders (and with them the trash) from their first
+// use in a process, so every test shares one home folder, emptied before each test.
+inline const std::string& SharedHome() {
+  static const std::string folder = [] {
+    char tmpl[] = "/tmp/setupsteps-home-XXXXXX";
+    std::string made = mkdtemp(tmpl) ? tmpl : "/tmp/setupsteps-home";
+    static std::string to_remove = made;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(to_remove, ignored);
+    });
+    return made;
+  }();
+  return folder;
+}
+
 class StepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/setupsteps-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
-    home_ = root_ + "/home";
+    home_ = SharedHome();
     package_ = root_ + "/package";
     install_ = home_ + "/.local/opt/Sample";
     std::filesystem::create_directories(home_);
     std::filesystem::create_directories(package_);
     setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+    data_home_ = home_ + "/.local/share";
+    std::filesystem::create_directories(data_home_);
+    setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home_ + "/.cache").c_str(), 1);
     setenv("REGISTRY_HOME", (root_ + "/registry").c_str(), 1);
@@ -49,6 +71,7 @@ class StepTest : public ::testing::Test {
     SetLanguageOverride(std::nullopt);
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+    std::filesystem::remove_all(home_, ignored);
   }
 
   void WriteIni(const std::string& text) { WriteFile(ini_path_, text); }
@@ -91,7 +114,7 @@ class StepTest : public ::testing::Test {
     return output;
   }
 
-  std::string root_, home_, package_, install_, ini_path_;
+  std::string root_, home_, package_, install_, ini_path_, data_home_;
   std::unique_ptr<platform::Registry> registry_;
   SystemFolders folders_;
   ProgramFlags flags_;

@@ -127,8 +127,10 @@ TEST_F(LeftoverTest, WithoutAnInstallFolderRelativeEntriesAreLeftAlone) {
   // No [Root] Named: a pattern would resolve in whatever folder setup runs in.
   WriteIni("[Del]\n0=*.*\n[DirRemove]\n1=bin\n[CopiedFile]\nCount=1\n0=relative.txt\n");
   WriteFile(package_ + "/bin/keep", "x");
+  const std::filesystem::path previous = std::filesystem::current_path();
   ASSERT_EQ(chdir(package_.c_str()), 0);
   DeleteInstalledFiles(*context_);
+  std::filesystem::current_path(previous);
   EXPECT_TRUE(Exists(ini_path_));
   EXPECT_TRUE(Exists(package_ + "/bin/keep"));
   EXPECT_EQ(ListLeftovers(*context_, nullptr), 0u);
