@@ -1,5 +1,9 @@
 #include "setup/setup_ini.h"
 
+#include <algorithm>
+
+#include "platform/codepage.h"
+
 namespace setup {
 
 std::optional<std::string> SetupIni::Get(const std::string& section, const std::string& key,
@@ -48,12 +52,24 @@ std::vector<std::string> SetupIni::NumberedList(const std::string& section, int 
 }
 
 std::vector<SetupIni::CountedEntry> SetupIni::CountedList(const std::string& section) const {
+  // The section is read once and its numbered keys picked out, rather than asking for
+  // every index below Count: a damaged log with a Count of two thousand million would
+  // otherwise keep the uninstall busy for days.
   std::vector<CountedEntry> out;
-  int count = GetInt(section, "Count", 0);
-  for (int i = 0; i < count; ++i) {
-    std::optional<std::string> value = Get(section, std::to_string(i));
-    if (value) out.push_back({i, std::move(*value)});
+  const int count = GetInt(section, "Count", 0);
+  if (count <= 0) return out;
+  for (auto& [key, raw] : platform::IniReadSection(path_, section)) {
+    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (key.size() > 1 && key[0] == '0') continue;  // "01" is not the key "1"
+    const long long index = std::stoll(key);
+    if (index >= count) continue;
+    std::string value = platform::CutUtf8(raw, platform::kIniDefaultLimit);
+    if (value.empty()) continue;
+    out.push_back({static_cast<int>(index), std::move(value)});
   }
+  std::sort(out.begin(), out.end(),
+            [](const CountedEntry& a, const CountedEntry& b) { return a.index < b.index; });
   return out;
 }
 

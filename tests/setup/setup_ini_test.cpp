@@ -50,6 +50,19 @@ TEST(SetupIniTest, CountedListsSkipAbsentEntries) {
   EXPECT_FALSE(ini.RecordsInstallation());
 }
 
+TEST(SetupIniTest, CountedListWithAHugeCountReadsOnlyThePresentEntries) {
+  // A damaged log must not make the uninstall walk two thousand million indexes.
+  SetupWorld world;
+  world.WriteIni("[CopiedFile]\nCount=2147483647\n7=/seven\n0=/zero\n01=/not-one\nx=/no\n");
+  SetupIni ini(world.IniPath());
+  auto list = ini.CountedList("CopiedFile");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].index, 0);
+  EXPECT_EQ(list[0].value, "/zero");
+  EXPECT_EQ(list[1].index, 7);
+  EXPECT_EQ(list[1].value, "/seven");
+}
+
 TEST(SetupIniTest, OptionBookkeepingAfterCreatingAndRemoving) {
   SetupWorld world;
   SetupIni ini(world.IniPath());
