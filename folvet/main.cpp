@@ -74,7 +74,7 @@ void ScheduleScreenshot(folvet::CFolvetApp& app, const std::string& file) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  switch (folvet::FindEarlyOption(args)) {
+  switch (folvet::FindEarlyOption({args.begin() + 1, args.end()})) {
     case folvet::EarlyOption::kHelp:
       std::fputs(folvet::UsageText().c_str(), stdout);
       return 0;

@@ -1,0 +1,311 @@
+// The main window in-process (offscreen): caption and tip, menus switching with the
+// documents, command routing and update rules, sheet navigation and scrolling, the
+// clipboard file and the recent-file list.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QWindow>
+
+#include "folvet/doc/qt/doc_host.h"
+#include "folvet/qt/child_frame.h"
+#include "folvet/qt/main_frame.h"
+#include "folvet/res/resource.h"
+#include "folvet/view/qt/folvet_view.h"
+#include "ui_test_support.h"
+
+namespace folvet {
+namespace {
+
+using testing::AppFixture;
+
+class SettingsRecorder : public SettingsHooks {
+ public:
+  bool RunLayoutDialog(CDeviceSetDlg& sets, QWidget*) override {
+    calls.push_back(res::ID_LAYOUT_SETTINGS);
+    if (change_layout) change_layout(sets.Set());
+    return answer;
+  }
+  bool SetupFont(CDeviceSetDlg&, QWidget*) override {
+    calls.push_back(res::ID_FONT_SETTINGS);
+    return answer;
+  }
+  bool SetupPrinter(CDeviceSetDlg&, QWidget*) override {
+    calls.push_back(res::ID_PRINTER_SETTINGS);
+    return answer;
+  }
+  std::vector<int> calls;
+  bool answer = true;
+  std::function<void(CDeviceSet&)> change_layout;
+};
+
+TEST(MainFrameTest, CaptionAndTipNameTheCurrentSet) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  EXPECT_EQ(f.app->m_pMainWnd->WindowText(), "Folvet to Default");
+  EXPECT_EQ(f.app->m_pMainWnd->windowTitle().toStdString(), "Folvet to Default");
+  EXPECT_EQ(f.app->m_pMainWnd->tray_icon().data().szTip, "Folvet to Default");
+  f.app->m_dlgDeviceSet.LoadSet("A4PortSmall");
+  EXPECT_EQ(f.app->m_pMainWnd->WindowText(), "Folvet to A4PortSmall");
+  EXPECT_EQ(f.tray->calls.back().data.szTip, "Folvet to A4PortSmall");
+}
+
+TEST(MainFrameTest, DocumentTitleJoinsTheCaptionOnlyWhenNotMaximised) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start({f.WriteLines("notes.txt", 3)}));
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  CChildFrame* child = frame.MDIGetActive();
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(child->isMaximized());  // documents always open maximised
+  EXPECT_EQ(frame.WindowText(), "Folvet to Default");
+  child->showNormal();
+  frame.OnUpdateFrameTitle(true);
+  EXPECT_EQ(frame.WindowText(), "Folvet to Default - notes.txt");
+  // A second window on the same document opens maximised as well.
+  f.app->OnCommand(res::ID_WINDOW_NEW);
+  EXPECT_TRUE(frame.MDIGetActive()->isMaximized());
+  EXPECT_EQ(frame.MDIGetActive()->windowTitle().toStdString(), "notes.txt:2");
+}
+
+TEST(MainFrameTest, MenuFollowsTheOpenDocuments) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  EXPECT_EQ(frame.menu_resource(), res::IDR_MAINFRAME);
+  DocHost* a = f.app->OpenDocumentFile(f.WriteLines("a.txt", 1));
+  DocHost* b = f.app->OpenDocumentFile(f.WriteLines("b.txt", 1));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(frame.menu_resource(), res::IDR_FOLVETTYPE);
+  EXPECT_EQ(frame.MenuPopup(3)->title().toStdString(), "ｳｨﾝﾄﾞｳ(&W)");
+  // Opening an open file again activates it instead of reading it twice.
+  EXPECT_EQ(f.app->OpenDocumentFile(f.dir.filePath("a.txt").toStdString()), a);
+  EXPECT_EQ(f.app->documents().size(), 2u);
+  EXPECT_EQ(f.app->GetActiveDocument(), a);
+  f.app->OnCommand(res::ID_FILE_CLOSE);  // reaches the active document
+  EXPECT_EQ(f.app->documents().size(), 1u);
+  EXPECT_EQ(frame.menu_resource(), res::IDR_FOLVETTYPE);
+  f.app->CloseDocument(b);
+  EXPECT_EQ(frame.menu_resource(), res::IDR_MAINFRAME);
+  // Without documents the document commands are disabled: nobody in the route has them.
+  for (int id : {res::ID_FILE_CLOSE, res::ID_NEXT_SHEET, res::ID_PREV_SHEET, res::ID_LINE_BELOW})
+    EXPECT_FALSE(f.app->UpdateCommand(id).enabled) << id;
+  EXPECT_TRUE(f.app->UpdateCommand(res::ID_FILE_OPEN).enabled);
+}
+
+TEST(MainFrameTest, MissingFileIsReportedAndTheLineGoesOn) {
+  AppFixture f;
+  // Relative: an absolute path that does not exist would name an output set.
+  const std::string missing = "no such folder/gone.txt";
+  ASSERT_TRUE(f.Start({missing, f.WriteLines("here.txt", 2)}));
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0],
+            QDir::current().absoluteFilePath(QString::fromStdString(missing)).toStdString() +
+                " が見つかりませんでした。");
+  ASSERT_EQ(f.app->documents().size(), 1u);
+  EXPECT_EQ(f.app->documents()[0]->GetTitle(), "here.txt");
+}
+
+TEST(MainFrameTest, SheetCommandsFollowTheEnableRules) {
+  struct Case {
+    int lines;
+    int page;
+    bool prev, next;
+  };
+  // A4Port: 64 lines a sheet.
+  const Case cases[] = {
+      {0, 0, false, false}, {64, 0, false, false}, {129, 0, false, true},
+      {129, 1, true, true}, {129, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lines << " lines, page " << c.page);
+    AppFixture f;
+    ASSERT_TRUE(f.Start({"/A4Port", f.WriteLines("t.txt", c.lines)}));
+    CFolvetView* view = f.app->GetActiveView();
+    ASSERT_TRUE(view);
+    for (int i = 0; i < c.page; ++i) f.app->OnCommand(res::ID_NEXT_SHEET);
+    EXPECT_EQ(view->m_nPage, c.page);
+    EXPECT_EQ(f.app->UpdateCommand(res::ID_PREV_SHEET).enabled, c.prev);
+    EXPECT_EQ(f.app->UpdateCommand(res::ID_NEXT_SHEET).enabled, c.next);
+    // The menu item, the button and the key share one action, so they agree.
+    f.app->m_pMainWnd->UpdateCommandUI();
+    EXPECT_EQ(f.app->m_pMainWnd->ActionFor(res::ID_NEXT_SHEET)->isEnabled(), c.next);
+  }
+}
+
+TEST(MainFrameTest, DisabledCommandIsNotCarriedOut) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start({"/A4Port", f.WriteLines("t.txt", 10)}));
+  CFolvetView* view = f.app->GetActiveView();
+  f.app->OnCommand(res::ID_NEXT_SHEET);
+  f.app->OnCommand(res::ID_PREV_SHEET);
+  EXPECT_EQ(view->m_nPage, 0);
+}
+
+TEST(MainFrameTest, ShrinkingLayoutLeavesTheViewBeyondTheLastSheet) {
+  AppFixture f;
+  SettingsRecorder settings;
+  settings.change_layout = [](CDeviceSet& s) {
+    s.Dan = 2;
+    s.Row = 130;  // 124 lines a column, 248 a sheet
+  };
+  f.app->SetSettingsHooks(&settings);
+  ASSERT_TRUE(f.Start({"/A4Port", f.WriteLines("t.txt", 300)}));
+  CFolvetView* view = f.app->GetActiveView();
+  ASSERT_EQ(view->GetDocument()->doc().m_nSheets, 5);
+  for (int i = 0; i < 4; ++i) f.app->OnCommand(res::ID_NEXT_SHEET);
+  ASSERT_EQ(view->m_nPage, 4);
+  // The layout command reaches the active document first, which reads its file again.
+  f.app->OnCommand(res::ID_LAYOUT_SETTINGS);
+  EXPECT_EQ(settings.calls, std::vector<int>{res::ID_LAYOUT_SETTINGS});
+  EXPECT_EQ(view->GetDocument()->doc().m_nSheets, 2);
+  EXPECT_EQ(view->m_nPage, 4);
+  EXPECT_FALSE(f.app->UpdateCommand(res::ID_NEXT_SHEET).enabled);
+  std::vector<int> pages;
+  while (f.app->UpdateCommand(res::ID_PREV_SHEET).enabled && view->m_nPage > 1) {
+    f.app->OnCommand(res::ID_PREV_SHEET);
+    pages.push_back(view->m_nPage);
+  }
+  EXPECT_EQ(pages, (std::vector<int>{3, 2, 1}));
+  EXPECT_FALSE(f.app->UpdateCommand(res::ID_NEXT_SHEET).enabled);
+}
+
+TEST(MainFrameTest, SettingsCommandWithoutDocumentGoesToTheApplication) {
+  AppFixture f;
+  SettingsRecorder settings;
+  f.app->SetSettingsHooks(&settings);
+  ASSERT_TRUE(f.Start());
+  for (int id : {res::ID_LAYOUT_SETTINGS, res::ID_FONT_SETTINGS, res::ID_PRINTER_SETTINGS})
+    f.app->OnCommand(id);
+  EXPECT_EQ(settings.calls, (std::vector<int>{32771, 32772, 32773}));
+  // Cancel in a document leaves its lines alone.
+  settings.answer = false;
+  settings.change_layout = [](CDeviceSet& s) { s.Dan = 2; };
+  DocHost* doc = f.app->OpenDocumentFile(f.WriteLines("t.txt", 100));
+  const int sheets = doc->doc().m_nSheets;
+  f.app->OnCommand(res::ID_LAYOUT_SETTINGS);
+  EXPECT_EQ(doc->doc().m_nSheets, sheets);
+}
+
+TEST(MainFrameTest, ScrollKeysAndSheetStepsKeepThePosition) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start({"/A4Port", f.WriteLines("t.txt", 200)}));
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  frame.resize(640, 480);
+  frame.show();
+  for (int i = 0; i < 50 && !frame.windowHandle()->isExposed(); ++i) QApplication::processEvents();
+  CFolvetView* view = f.app->GetActiveView();
+  view->viewport()->repaint();  // the first paint sets the scroll steps
+  const int window_height = view->viewport()->height();
+  EXPECT_EQ(view->PageStep().y(), window_height);
+  // One line step is one line pitch: 41 units at the screen's resolution.
+  EXPECT_EQ(view->LineStep().y(), qRound(41 * view->logicalDpiY() / 254.0));
+
+  f.app->OnCommand(res::ID_LINE_ABOVE);  // at the top: nothing moves
+  EXPECT_EQ(view->GetScrollPosition(), QPoint(0, 0));
+  f.app->OnCommand(res::ID_PAGE_BELOW);
+  EXPECT_EQ(view->GetScrollPosition().y(), window_height);
+  f.app->OnCommand(res::ID_LINE_RIGHT);
+  EXPECT_EQ(view->GetScrollPosition().x(), view->LineStep().x());
+
+  view->ScrollToPosition(
+      {view->horizontalScrollBar()->maximum(), view->verticalScrollBar()->maximum()});
+  const QPoint bottom_right = view->GetScrollPosition();
+  f.app->OnCommand(res::ID_NEXT_SHEET);
+  EXPECT_EQ(view->m_nPage, 1);
+  EXPECT_EQ(view->GetScrollPosition(), bottom_right);
+  f.app->OnCommand(res::ID_PAGE_BELOW);  // already at the bottom edge
+  EXPECT_EQ(view->GetScrollPosition(), bottom_right);
+}
+
+TEST(MainFrameTest, ClipboardTextBecomesADocumentAndTheFileGoes) {
+  AppFixture f;
+  qputenv("TMPDIR", f.dir.path().toUtf8());
+  ASSERT_TRUE(f.Start());
+  QGuiApplication::clipboard()->setText("abc");
+  f.app->OnCommand(res::ID_FILE_CLIPBOARD);
+  ASSERT_EQ(f.app->documents().size(), 1u);
+  const DocHost& doc = *f.app->documents()[0];
+  EXPECT_EQ(doc.GetTitle().rfind("CLIP", 0), 0u) << doc.GetTitle();
+  ASSERT_EQ(doc.doc().m_lines.size(), 1u);
+  EXPECT_EQ(doc.doc().m_lines[0], "abc");
+  EXPECT_TRUE(QDir(f.dir.path()).entryList({"CLIP*"}, QDir::Files).isEmpty());
+
+  // Japanese lines with CR LF read as a file with that text would.
+  QGuiApplication::clipboard()->setText("日本\r\n語");
+  f.app->OnCommand(res::ID_FILE_CLIPBOARD);
+  ASSERT_EQ(f.app->documents().size(), 2u);
+  const DocHost& jp = *f.app->documents()[1];
+  ASSERT_EQ(jp.doc().m_lines.size(), 2u);
+  EXPECT_EQ(jp.doc().m_lines[0], "\x93\xfa\x96\x7b");
+
+  // Nothing for an empty clipboard or one without text.
+  QGuiApplication::clipboard()->clear();
+  f.app->OnCommand(res::ID_FILE_CLIPBOARD);
+  auto* image_only = new QMimeData;
+  image_only->setImageData(QImage(4, 4, QImage::Format_RGB32));
+  QGuiApplication::clipboard()->setMimeData(image_only);
+  f.app->OnCommand(res::ID_FILE_CLIPBOARD);
+  EXPECT_EQ(f.app->documents().size(), 2u);
+  qunsetenv("TMPDIR");
+}
+
+TEST(MainFrameTest, RecentFilesKeepFourInTheRegistry) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  std::vector<std::string> paths;
+  for (int i = 0; i < 5; ++i) paths.push_back(f.WriteLines("r" + std::to_string(i) + ".txt", 1));
+  for (const std::string& p : paths) f.app->OpenDocumentFile(p);
+  platform::AppProfile profile(*f.registry, "Software\\By Oskavi\\Folvet");
+  EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), paths[4]);
+  EXPECT_EQ(profile.GetString("Recent File List", "File4", ""), paths[1]);
+  EXPECT_EQ(f.app->recent_files().paths().size(), 4u);
+  // An entry whose file is gone leaves the list when chosen.
+  f.app->CloseAllDocuments();
+  QFile::remove(QString::fromStdString(paths[4]));
+  f.app->OnCommand(res::ID_FILE_MRU_FILE1);
+  EXPECT_EQ(f.app->recent_files().paths().front(), paths[3]);
+  EXPECT_FALSE(f.app->UpdateCommand(res::ID_FILE_MRU_FILE4).enabled);
+}
+
+TEST(MainFrameTest, OpenCommandUsesTheOneOpeningRoutine) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  const std::string path = f.WriteLines("picked.txt", 4);
+  f.app->SetOpenDialogForTest([path] { return path; });
+  f.app->OnCommand(res::ID_FILE_OPEN);
+  ASSERT_EQ(f.app->documents().size(), 1u);
+  f.app->SetOpenDialogForTest([] { return std::string(); });  // cancel
+  f.app->OnCommand(res::ID_FILE_OPEN);
+  EXPECT_EQ(f.app->documents().size(), 1u);
+}
+
+TEST(MainFrameTest, ResidentToggleIsStoredAndChecked) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  EXPECT_FALSE(f.app->UpdateCommand(res::ID_TOGGLE_RESIDENT).checked);
+  f.app->OnCommand(res::ID_TOGGLE_RESIDENT);
+  EXPECT_TRUE(f.app->UpdateCommand(res::ID_TOGGLE_RESIDENT).checked);
+  platform::AppProfile profile(*f.registry, "Software\\By Oskavi\\Folvet");
+  EXPECT_EQ(profile.GetInt("Loop", "Enable", 0), 1);
+}
+
+TEST(MainFrameTest, TrayReleasesReachTheFrame) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  frame.showMinimized();
+  EXPECT_EQ(frame.OnTrayNotify(res::IDR_TRAYMENU, res::WM_LBUTTONUP), 1);
+  EXPECT_FALSE(frame.isMinimized());
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(frame.OnTrayNotify(res::IDR_TRAYMENU, res::WM_RBUTTONUP), 1);
+  EXPECT_EQ(frame.tray_menu()->defaultAction(), frame.ActionFor(res::ID_FILE_OPEN));
+  frame.tray_menu()->hide();
+}
+
+}  // namespace
+}  // namespace folvet

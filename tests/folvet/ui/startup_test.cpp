@@ -1,0 +1,158 @@
+// Start-up through the real program (offscreen, its own HOME and registry): the caption
+// and tip it reports, "/Quit" without a window, a missing file on the line, and the
+// window placement kept across runs.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <map>
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/registry.h"
+
+namespace {
+
+const char kProgram[] = FOLVET_BINARY_DIR "/folvet/folvet";
+
+struct ProgramRun {
+  int exit_code = -1;
+  bool finished = false;
+  std::string err;
+  std::map<std::string, std::string> report;  // the state after start-up
+  std::map<std::string, std::string> at_end;  // the state when the program ended
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  ProgramRun Start(const QStringList& args, const QString& show_command = QString(),
+                   int wait_ms = 20000) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home_.path());
+    env.insert("XDG_CONFIG_HOME", home_.path() + "/.config");
+    env.insert("XDG_DATA_HOME", home_.path() + "/.local/share");
+    env.insert("XDG_RUNTIME_DIR", home_.path());
+    env.insert("REGISTRY_HOME", RegistryFolder());
+    env.insert("FOLVET_TEST_REPORT", home_.path() + "/report");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", home_.path());
+    if (!show_command.isEmpty()) env.insert("WINDOW_SHOW_COMMAND", show_command);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home_.path());
+    QFile::remove(home_.path() + "/report");
+    p.start(kProgram, args);
+    ProgramRun run;
+    run.finished = p.waitForFinished(wait_ms);
+    if (!run.finished) {
+      p.terminate();
+      p.waitForFinished(5000);
+    }
+    run.exit_code = p.exitCode();
+    run.err = p.readAllStandardError().toStdString();
+    QFile f(home_.path() + "/report");
+    if (f.open(QIODevice::ReadOnly)) {
+      bool end = false;
+      for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line == "[end]") end = true;
+        const int eq = line.indexOf('=');
+        if (eq < 0) continue;
+        auto& target = end ? run.at_end : run.report;
+        target.emplace(line.left(eq).toStdString(), line.mid(eq + 1).toStdString());
+      }
+    }
+    return run;
+  }
+  QString RegistryFolder() const { return home_.path() + "/registry"; }
+  std::string ReadPlacement() {
+    auto registry = platform::NewFileRegistry(RegistryFolder().toStdString());
+    platform::AppProfile profile(*registry, "Software\\By Oskavi\\Folvet");
+    return profile.GetString("WindowPos", "Value", "");
+  }
+  void WritePlacement(const std::string& value) {
+    auto registry = platform::NewFileRegistry(RegistryFolder().toStdString());
+    platform::AppProfile profile(*registry, "Software\\By Oskavi\\Folvet");
+    profile.WriteString("WindowPos", "Value", value);
+  }
+
+  QTemporaryDir home_;
+};
+
+TEST_F(StartupTest, CaptionAndTipNameTheSetChosenOnTheLine) {
+  const ProgramRun plain = Start({"/Quit"});
+  ASSERT_TRUE(plain.finished);
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(plain.report.at("caption"), "Folvet to Default");
+  EXPECT_EQ(plain.report.at("tip"), "Folvet to Default");
+  // "/Quit" alone: the window is never shown.
+  EXPECT_EQ(plain.report.at("shown"), "0");
+  EXPECT_EQ(plain.at_end.at("shown"), "0");
+
+  const ProgramRun a4 = Start({"/A4Port", "/Quit"});
+  EXPECT_EQ(a4.exit_code, 0);
+  EXPECT_EQ(a4.report.at("caption"), "Folvet to A4Port");
+  EXPECT_EQ(a4.report.at("tip"), "Folvet to A4Port");
+}
+
+TEST_F(StartupTest, WithoutQuitTheWindowIsShownAndStaysUp) {
+  const ProgramRun run = Start({}, QString(), 3000);
+  EXPECT_FALSE(run.finished);  // still running when the test ends it
+  EXPECT_EQ(run.report.at("shown"), "1");
+  EXPECT_EQ(run.report.at("caption"), "Folvet to Default");
+}
+
+TEST_F(StartupTest, MissingFileIsReportedAndTheRestOfTheLineRuns) {
+  QFile here(home_.path() + "/here.txt");
+  ASSERT_TRUE(here.open(QIODevice::WriteOnly));
+  here.write("hello\r\n");
+  here.close();
+  // Given relative to the working folder: an absolute path that does not exist would
+  // name an output set.
+  const ProgramRun run = Start({"no such file.txt", here.fileName(), "/A4Port2", "/Quit"});
+  const QString missing = home_.path() + "/no such file.txt";
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_code, 0);
+  // Without a display the box goes to standard error: caption, then text.
+  EXPECT_NE(run.err.find("Folvet\n" + missing.toStdString() + " が見つかりませんでした。\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.report.at("documents"), "1");
+  EXPECT_EQ(run.report.at("document"), "here.txt");
+  EXPECT_EQ(run.report.at("menu"), "129");
+  EXPECT_EQ(run.report.at("caption"), "Folvet to A4Port2");
+}
+
+TEST_F(StartupTest, PlacementIsSavedWithShowCommandFiveAndRestored) {
+  WritePlacement("0,3,-1,-1,-1,-1,40,50,740,550");
+  ASSERT_TRUE(Start({"/Quit"}).finished);
+  EXPECT_EQ(ReadPlacement(), "0,5,-1,-1,-1,-1,40,50,740,550");
+  // Saved as shown, so a second run restores the same normal rectangle.
+  ASSERT_TRUE(Start({"/Quit"}).finished);
+  EXPECT_EQ(ReadPlacement(), "0,5,-1,-1,-1,-1,40,50,740,550");
+}
+
+TEST_F(StartupTest, MalformedPlacementIsIgnored) {
+  for (const char* bad : {"", "1,2,3", "garbage", "0,5,-1,-1,-1,-1,x,50,740,550"}) {
+    SCOPED_TRACE(bad);
+    WritePlacement(bad);
+    const ProgramRun run = Start({"/Quit"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 0);
+    // The window kept the position the system gave it, and that is what is saved.
+    const std::string saved = ReadPlacement();
+    EXPECT_EQ(saved.rfind("0,5,", 0), 0u) << saved;
+    EXPECT_EQ(saved.find("40,50,740,550"), std::string::npos);
+  }
+}
+
+TEST_F(StartupTest, VersionOptionPrintsAndEnds) {
+  QProcess p;
+  p.start(kProgram, {"--version"});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(p.readAllStandardOutput().trimmed().toStdString(), "Folvet 1.0");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The notification-area icon: add, change, remove, the retry after a failed add, the tip
+// limit, and which mouse messages it acts on.
+#include <gtest/gtest.h>
+
+#include "folvet/qt/tray_icon.h"
+#include "folvet/res/resource.h"
+#include "ui_test_support.h"
+
+namespace folvet {
+namespace {
+
+using testing::FakeTrayShell;
+
+struct FakeWindow : TrayWindow {
+  void ShowRestoreAndRaise() override { ++restored; }
+  bool TrackTrayMenu(int menu, int popup, int item) override {
+    menus.push_back({menu, popup, item});
+    return true;
+  }
+  int restored = 0;
+  std::vector<std::vector<int>> menus;
+};
+
+TEST(TrayIconTest, AddThenModifyThenRemoveOnDestruction) {
+  FakeTrayShell shell;
+  FakeWindow window;
+  {
+    CTrayIcon icon(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+    EXPECT_TRUE(shell.calls.empty());  // nothing shown at construction
+    icon.SetNotifyTarget(&window, res::WM_USER);
+    icon.SetIconById(res::IDI_TRAY, res::IDS_VERSION);
+    const std::string tip = "Folvet to A4Port";
+    icon.SetIconAndTip(res::IDI_TRAY, &tip);
+    ASSERT_EQ(shell.calls.size(), 2u);
+    EXPECT_EQ(shell.calls[0].op, NotifyOp::kAdd);
+    EXPECT_EQ(shell.calls[0].data.szTip, "Folvet Ver1.0");
+    EXPECT_EQ(shell.calls[0].data.uFlags,
+              NotifyIconData::kIcon | NotifyIconData::kTip | NotifyIconData::kMessage);
+    EXPECT_EQ(shell.calls[1].op, NotifyOp::kModify);
+    EXPECT_EQ(shell.calls[1].data.szTip, "Folvet to A4Port");
+  }
+  ASSERT_EQ(shell.calls.size(), 3u);
+  EXPECT_EQ(shell.calls[2].op, NotifyOp::kDelete);
+}
+
+TEST(TrayIconTest, FailedAddIsRetriedAtTheNextChange) {
+  FakeTrayShell shell;
+  CTrayIcon icon(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+  shell.fail = true;
+  EXPECT_FALSE(icon.SetIconById(res::IDI_TRAY, 0));
+  EXPECT_EQ(icon.data().hIcon, 0);
+  shell.fail = false;
+  const std::string tip = "Folvet to Default";
+  EXPECT_TRUE(icon.SetIconAndTip(res::IDI_TRAY, &tip));
+  EXPECT_EQ(shell.calls.back().op, NotifyOp::kAdd);  // not a modify of an icon never shown
+  // Removing an icon that is not shown asks the shell nothing.
+  CTrayIcon unshown(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+  const std::size_t before = shell.calls.size();
+  EXPECT_TRUE(unshown.SetIconAndTip(0, nullptr));
+  EXPECT_EQ(shell.calls.size(), before);
+}
+
+TEST(TrayIconTest, TipIsCutTo63BytesOnACharacterBoundary) {
+  FakeTrayShell shell;
+  CTrayIcon icon(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+  // "Folvet to " is 10 bytes; each "あ" is 3: 10 + 3 * 17 = 61, the 18th would make 64.
+  std::string tip = "Folvet to ";
+  for (int i = 0; i < 30; ++i) tip += "あ";
+  icon.SetIconAndTip(res::IDI_TRAY, &tip);
+  EXPECT_EQ(icon.data().szTip.size(), 61u);
+  EXPECT_EQ(icon.data().szTip, tip.substr(0, 61));
+  std::string ascii(100, 'x');
+  icon.SetIconAndTip(res::IDI_TRAY, &ascii);
+  EXPECT_EQ(icon.data().szTip.size(), 63u);
+}
+
+TEST(TrayIconTest, OnlyButtonReleasesOfItsOwnIdAreHandled) {
+  FakeTrayShell shell;
+  FakeWindow window;
+  CTrayIcon icon(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+  icon.SetNotifyTarget(&window, res::WM_USER);
+  struct Case {
+    unsigned id, message;
+    long result;
+    int restored;
+    std::size_t menus;
+  };
+  const Case cases[] = {
+      {131, 0x0200, 0, 0, 0},  // mouse move
+      {131, 0x0201, 0, 0, 0},  // left press
+      {131, 0x0203, 0, 0, 0},  // left double click
+      {132, 0x0202, 0, 0, 0},  // another icon
+      {131, 0x0202, 1, 1, 0},  // left release: show, restore, raise
+      {131, 0x0202, 1, 2, 0},  // the second release of a double click does it again
+      {131, 0x0205, 1, 2, 1},  // right release: the menu
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(icon.HandleNotification(c.id, c.message), c.result) << std::hex << c.message;
+    EXPECT_EQ(window.restored, c.restored);
+    EXPECT_EQ(window.menus.size(), c.menus);
+  }
+  EXPECT_EQ(window.menus[0], (std::vector<int>{131, 0, 0}));  // first popup, item 0 bold
+}
+
+TEST(TrayIconTest, MissingMenuMakesReleasesDoNothing) {
+  FakeTrayShell shell;
+  FakeWindow window;
+  CTrayIcon icon(shell, 777, res::IDS_VERSION);
+  icon.SetNotifyTarget(&window, res::WM_USER);
+  EXPECT_EQ(icon.HandleNotification(777, res::WM_LBUTTONUP), 0);
+  EXPECT_EQ(window.restored, 0);
+}
+
+}  // namespace
+}  // namespace folvet

@@ -1,0 +1,89 @@
+// Shared pieces of the window tests: one QApplication for the process, a notification
+// area that records what it is asked, an application on an in-memory registry, and
+// temporary files.
+#pragma once
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folvet/app/qt/builtin_pdf_printer.h"
+#include "folvet/app/qt/folvet_app.h"
+#include "folvet/qt/icons.h"
+#include "folvet/qt/message_box.h"
+#include "folvet/qt/tray_icon.h"
+#include "platform/registry.h"
+
+namespace folvet::testing {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "folvet_ui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    InitFolvetResources();
+    return a;
+  }();
+  return *app;
+}
+
+class FakeTrayShell : public TrayShell {
+ public:
+  struct Call {
+    NotifyOp op;
+    NotifyIconData data;
+  };
+  bool Notify(NotifyOp op, const NotifyIconData& data) override {
+    calls.push_back({op, data});
+    return !fail;
+  }
+  bool Available() const override { return available; }
+  std::vector<Call> calls;
+  bool fail = false;
+  bool available = true;
+};
+
+// An application on an in-memory registry with a recording tray; message boxes are
+// collected instead of shown.
+struct AppFixture {
+  AppFixture() {
+    App();
+    registry = platform::NewMemoryRegistry();
+    app = std::make_unique<CFolvetApp>(*registry, printers);
+    previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return r.default_answer;
+    });
+  }
+  ~AppFixture() {
+    app.reset();
+    SetMessageBoxSink(previous_sink);
+  }
+  bool Start(std::vector<std::string> line = {}) {
+    line.insert(line.begin(), "folvet");
+    auto shell = std::make_unique<FakeTrayShell>();
+    tray = shell.get();
+    return app->InitInstance(line, kSwNormal, std::move(shell));
+  }
+  // A file of `lines` short lines in the temporary folder.
+  std::string WriteLines(const std::string& name, int lines) {
+    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < lines; ++i) out << "line " << i << "\r\n";
+    return path;
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<platform::Registry> registry;
+  BuiltInPdfPrinterSystem printers;
+  std::unique_ptr<CFolvetApp> app;
+  FakeTrayShell* tray = nullptr;
+  std::vector<std::string> messages;
+  MessageBoxSink previous_sink;
+};
+
+}  // namespace folvet::testing
