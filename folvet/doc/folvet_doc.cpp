@@ -128,7 +128,9 @@ bool CFolvetDoc::IsTextFile(std::string_view head) const {
 }
 
 std::string CFolvetDoc::ExpandTabs(std::string_view line, int tab) const {
-  return ExpandTabsInLine(kinds_, line, tab);
+  std::string out;
+  out.resize(ExpandTabsInLine(kinds_, line, tab, out));
+  return out;
 }
 
 void CFolvetDoc::AddWrappedLine(std::string_view line, int cpl) {

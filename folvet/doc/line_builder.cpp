@@ -1,6 +1,10 @@
 #include "folvet/doc/line_builder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace folvet {
 
@@ -12,24 +16,93 @@ constexpr char kSpaces[] =
     "                ";
 constexpr std::size_t kSpaceCount = sizeof(kSpaces) - 1;
 
-}  // namespace
+// Lines up to this length are taken whole from the read buffer; longer ones go byte by
+// byte, so no line is ever held whole however long it is.
+constexpr std::size_t kWholeLineLimit = 1u << 16;
 
-ByteKinds::ByteKinds(const platform::CodePage& cp) : cp_(&cp) {
+struct KindTables {
+  const platform::CodePage* cp;
+  std::array<ByteKinds::Kind, 256> kinds;
+  std::array<int, 256> lone_cells;
+  std::array<std::uint8_t, 256> steps;
+  bool cells_are_bytes;
+};
+
+KindTables Classify(const platform::CodePage& cp) {
+  KindTables t{&cp, {}, {}, {}, true};
   for (int i = 0; i < 256; ++i) {
     const unsigned char b = static_cast<unsigned char>(i);
     const char c = static_cast<char>(b);
     const std::string_view one(&c, 1);
-    Kind kind = kCodePage;
+    ByteKinds::Kind kind = ByteKinds::kCodePage;
     if (b == 0x09) {
-      kind = kTab;
+      kind = ByteKinds::kTab;
     } else if (b == 0x0A) {
-      kind = kLineFeed;
+      kind = ByteKinds::kLineFeed;
     } else if (b == 0x0D) {
-      kind = kReturn;
-    } else if (!cp.IsLeadByte(b) && cp.CharLength(one, 0) == 1 && cp.CellWidth(one, 0) == 1) {
-      kind = kPlain;
+      kind = ByteKinds::kReturn;
+    } else if (!cp.IsLeadByte(b)) {
+      if (cp.CharLength(one, 0) == 1 && cp.CellWidth(one, 0) == 1) kind = ByteKinds::kPlain;
+    } else if (cp.CharLength(one, 0) == 1) {
+      bool always_pair = true;
+      char two[2] = {c, 0};
+      for (int j = 0; j < 256 && always_pair; ++j) {
+        two[1] = static_cast<char>(j);
+        const std::string_view pair(two, 2);
+        always_pair = cp.CharLength(pair, 0) == 2 && cp.CellWidth(pair, 0) == 2;
+      }
+      if (always_pair) {
+        kind = ByteKinds::kPair;
+        t.lone_cells[b] = cp.CellWidth(one, 0);
+      }
     }
-    kinds_[b] = kind;
+    t.kinds[b] = kind;
+    t.steps[b] = kind == ByteKinds::kPair ? 2 : 1;
+    if (kind == ByteKinds::kCodePage || (kind == ByteKinds::kPair && t.lone_cells[b] != 1)) {
+      t.cells_are_bytes = false;
+    }
+  }
+  return t;
+}
+
+const KindTables& TablesFor(const platform::CodePage& cp) {
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<KindTables>> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& t : known) {
+    if (t->cp == &cp) return *t;
+  }
+  known.push_back(std::make_unique<KindTables>(Classify(cp)));
+  return *known.back();
+}
+
+}  // namespace
+
+ByteKinds::ByteKinds(const platform::CodePage& cp) : cp_(&cp) {
+  const KindTables& t = TablesFor(cp);
+  kinds_ = &t.kinds;
+  lone_cells_ = &t.lone_cells;
+  steps_ = &t.steps;
+  cells_are_bytes_ = &t.cells_are_bytes;
+}
+
+std::size_t ByteKinds::SlowCharLength(std::string_view line, std::size_t i, int& cells) const {
+  const unsigned char b = static_cast<unsigned char>(line[i]);
+  switch ((*kinds_)[b]) {
+    case kPair:
+      if (i + 1 < line.size()) {
+        cells = 2;
+        return 2;
+      }
+      cells = (*lone_cells_)[b];
+      return 1;
+    case kCodePage: {
+      cells = std::max(cp_->CellWidth(line, i), 0);
+      return std::max<std::size_t>(1, std::min(cp_->CharLength(line, i), line.size() - i));
+    }
+    default:
+      cells = 1;
+      return 1;
   }
 }
 
@@ -71,22 +144,57 @@ void LineCutter::EndLine() {
 }
 
 void LineCutter::AddLine(std::string_view line) {
-  const platform::CodePage& cp = kinds_.code_page();
-  std::size_t p = 0;
+  if (kinds_.cells_are_bytes()) {
+    // Cells are bytes: a piece ends CPL bytes on, one byte earlier when a pair would
+    // straddle the cut. Only the bytes before each cut are stepped over.
+    std::size_t start = 0;
+    const std::size_t n = line.size();
+    while (n - start > cpl_) {
+      const std::size_t limit = start + cpl_;
+      std::size_t i = start;
+      while (i < limit) i += kinds_.Step(static_cast<unsigned char>(line[i]));
+      const std::size_t cut = i > limit && limit - 1 > start ? limit - 1 : i;
+      out_.push_back(line.substr(start, cut - start));
+      start = cut;
+    }
+    out_.push_back(line.substr(start));
+    return;
+  }
+  // The pieces are appended straight from the line: no byte is copied twice.
   const std::size_t n = line.size();
-  while (p < n) {
-    if (kinds_[static_cast<unsigned char>(line[p])] != ByteKinds::kCodePage) {
-      std::size_t q = p + 1;
-      while (q < n && kinds_[static_cast<unsigned char>(line[q])] != ByteKinds::kCodePage) ++q;
-      PutPlain(line.data() + p, q - p);
-      p = q;
+  std::size_t start = 0;
+  std::size_t cells = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const ByteKinds::Kind kind = kinds_[static_cast<unsigned char>(line[i])];
+    if (kind == ByteKinds::kPlain) {
+      // A run of one-cell bytes: jump to where the current display line is full.
+      const std::size_t room = cpl_ - std::min(cells, cpl_);
+      std::size_t j = i;
+      const std::size_t stop = std::min(n, i + room);
+      while (j < stop && kinds_[static_cast<unsigned char>(line[j])] == ByteKinds::kPlain) ++j;
+      cells += j - i;
+      i = j;
+      if (i < n && cells >= cpl_ &&
+          kinds_[static_cast<unsigned char>(line[i])] == ByteKinds::kPlain) {
+        out_.push_back(line.substr(start, i - start));
+        start = i;
+        cells = 0;
+      }
       continue;
     }
-    const std::size_t len = std::max<std::size_t>(1, std::min(cp.CharLength(line, p), n - p));
-    PutChar(line.data() + p, len, cp.CellWidth(line, p));
-    p += len;
+    int w = 1;
+    const std::size_t len = kinds_.CharLength(line, i, w);
+    const std::size_t width = static_cast<std::size_t>(w);
+    if (cells + width > cpl_ && i > start) {
+      out_.push_back(line.substr(start, i - start));
+      start = i;
+      cells = 0;
+    }
+    cells += width;
+    i += len;
   }
-  EndLine();
+  out_.push_back(line.substr(start));
 }
 
 TextLineBuilder::TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, DisplayLines& out)
@@ -97,6 +205,36 @@ TextLineBuilder::TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, Displ
 void TextLineBuilder::PutSpaces(std::size_t n) {
   cutter_.PutPlain(kSpaces, n);
   column_ += n;
+}
+
+std::size_t TextLineBuilder::WholeLine(const char* data, std::size_t p, std::size_t n, bool more) {
+  const char* const s = data + p;
+  const std::size_t avail = std::min(n - p, kWholeLineLimit);
+  const char* lf = static_cast<const char*>(std::memchr(s, '\n', avail));
+  const std::size_t scan = lf != nullptr ? static_cast<std::size_t>(lf - s) : avail;
+  const char* cr = static_cast<const char*>(std::memchr(s, '\r', scan));
+  std::size_t len;
+  std::size_t taken;  // bytes consumed, terminator included
+  if (cr != nullptr) {
+    // A CR ends the line; the byte-by-byte path then sees whether a LF follows it.
+    len = static_cast<std::size_t>(cr - s);
+    taken = len + 1;
+    after_cr_ = true;
+  } else if (lf != nullptr) {
+    len = static_cast<std::size_t>(lf - s);
+    taken = len + 1;
+  } else if (!more && n - p <= kWholeLineLimit) {
+    len = taken = n - p;  // the last line of the file, without a terminator
+  } else {
+    return 0;
+  }
+  std::string_view line(s, len);
+  if (std::memchr(s, '\t', len) != nullptr) {
+    const std::size_t size = ExpandTabsInLine(kinds_, line, static_cast<int>(tab_), expanded_);
+    line = std::string_view(expanded_.data(), size);
+  }
+  cutter_.AddLine(line);
+  return taken;
 }
 
 std::size_t TextLineBuilder::Feed(std::string_view piece, bool more) {
@@ -122,6 +260,13 @@ std::size_t TextLineBuilder::Feed(std::string_view piece, bool more) {
       column_ = 0;
       ++p;
       continue;
+    }
+    if (!line_open_) {
+      const std::size_t taken = WholeLine(data, p, n, more);
+      if (taken > 0) {
+        p += taken;
+        continue;
+      }
     }
     line_open_ = true;
     if (kind == ByteKinds::kPlain) {
@@ -161,33 +306,67 @@ void TextLineBuilder::Finish() {
   column_ = 0;
 }
 
-std::string ExpandTabsInLine(const ByteKinds& kinds, std::string_view line, int tab) {
-  const platform::CodePage& cp = kinds.code_page();
-  const std::uint64_t stop = static_cast<std::uint64_t>(std::max(tab, 1));
-  std::string out;
-  out.reserve(line.size());
-  std::uint64_t column = 0;
-  std::size_t p = 0;
-  while (p < line.size()) {
-    const ByteKinds::Kind kind = kinds[static_cast<unsigned char>(line[p])];
-    if (kind == ByteKinds::kTab) {
-      const std::uint64_t n = stop - column % stop;
-      out.append(static_cast<std::size_t>(n), ' ');
+std::size_t ExpandTabsInLine(const ByteKinds& kinds, std::string_view line, int tab,
+                             std::string& out) {
+  const std::size_t stop = static_cast<std::size_t>(std::max(tab, 1));
+  // Worst case every byte is a tab: make room once and write through a pointer. The
+  // scratch only grows, so resizing it costs nothing after the first long lines.
+  const std::size_t worst = line.size() * stop;
+  if (out.size() < worst) out.resize(worst);
+  char* const begin = out.data();
+  char* w = begin;
+  std::size_t column = 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  if (kinds.cells_are_bytes()) {
+    // Columns are output bytes here; copy from tab to tab, skipping a tab that is the
+    // second byte of a pair.
+    while (p < end) {
+      const char* tab_at = static_cast<const char*>(std::memchr(p, '\t', end - p));
+      if (tab_at == nullptr) tab_at = end;
+      const char* q = p;
+      while (q < tab_at) q += kinds.Step(static_cast<unsigned char>(*q));
+      if (q > end) q = end;  // a lone lead byte at the very end
+      std::memcpy(w, p, static_cast<std::size_t>(q - p));
+      w += q - p;
+      p = q;
+      if (p == tab_at && p < end) {
+        const std::size_t n = stop - static_cast<std::size_t>(w - begin) % stop;
+        std::memset(w, ' ', n);
+        w += n;
+        ++p;
+      }
+    }
+    return static_cast<std::size_t>(w - begin);
+  }
+  while (p < end) {
+    const ByteKinds::Kind kind = kinds[static_cast<unsigned char>(*p)];
+    if (kind == ByteKinds::kPlain) {
+      *w++ = *p++;
+      ++column;
+    } else if (kind == ByteKinds::kTab) {
+      const std::size_t n = stop - column % stop;
+      std::memset(w, ' ', n);
+      w += n;
       column += n;
       ++p;
-    } else if (kind == ByteKinds::kCodePage) {
-      const std::size_t len =
-          std::max<std::size_t>(1, std::min(cp.CharLength(line, p), line.size() - p));
-      out.append(line.substr(p, len));
-      column += static_cast<std::uint64_t>(std::max(cp.CellWidth(line, p), 0));
-      p += len;
+    } else if (kind == ByteKinds::kPair && p + 1 < end) {
+      w[0] = p[0];
+      w[1] = p[1];
+      w += 2;
+      p += 2;
+      column += 2;
     } else {
-      out += line[p];
-      ++column;
-      ++p;
+      int cells = 1;
+      const std::size_t len =
+          kinds.CharLength(line, static_cast<std::size_t>(p - line.data()), cells);
+      std::memcpy(w, p, len);
+      w += len;
+      column += static_cast<std::size_t>(cells);
+      p += len;
     }
   }
-  return out;
+  return static_cast<std::size_t>(w - begin);
 }
 
 }  // namespace folvet

@@ -16,8 +16,8 @@
 
 namespace folvet {
 
-// The code page's answers for single bytes, asked once per document instead of once
-// per byte of text.
+// The code page's answers for single bytes, worked out once per code page (every pair of
+// bytes is asked once) instead of once per byte of text.
 class ByteKinds {
  public:
   enum Kind : std::uint8_t {
@@ -25,15 +25,42 @@ class ByteKinds {
     kTab,       // 0x09
     kLineFeed,  // 0x0A
     kReturn,    // 0x0D
+    kPair,      // a lead byte that takes whatever byte follows as its second, two cells
     kCodePage,  // anything else: ask the code page for its length and cells
   };
   explicit ByteKinds(const platform::CodePage& cp);
-  Kind operator[](unsigned char b) const { return kinds_[b]; }
+  Kind operator[](unsigned char b) const { return (*kinds_)[b]; }
   const platform::CodePage& code_page() const { return *cp_; }
 
+  // True when every character is one byte or a kPair pair and takes one cell per byte
+  // (Shift-JIS): then cutting needs only to step over pairs, never to count cells.
+  bool cells_are_bytes() const { return *cells_are_bytes_; }
+  // Bytes to step over from a byte that starts a character (1, or 2 for kPair).
+  std::size_t Step(unsigned char b) const { return (*steps_)[b]; }
+
+  // Length in bytes and cells of the character at line[i], i < line.size().
+  std::size_t CharLength(std::string_view line, std::size_t i, int& cells) const {
+    const unsigned char b = static_cast<unsigned char>(line[i]);
+    const Kind kind = (*kinds_)[b];
+    if (kind == kPair && i + 1 < line.size()) {
+      cells = 2;
+      return 2;
+    }
+    if (kind != kPair && kind != kCodePage) {
+      cells = 1;
+      return 1;
+    }
+    return SlowCharLength(line, i, cells);
+  }
+
  private:
+  std::size_t SlowCharLength(std::string_view line, std::size_t i, int& cells) const;
+
   const platform::CodePage* cp_;
-  std::array<Kind, 256> kinds_{};
+  const std::array<Kind, 256>* kinds_;
+  const std::array<int, 256>* lone_cells_;  // cells of a kPair byte with nothing after it
+  const std::array<std::uint8_t, 256>* steps_;
+  const bool* cells_are_bytes_;
 };
 
 // Builds display lines of at most `cpl` cells into `out`. A character is never split:
@@ -50,7 +77,8 @@ class LineCutter {
   // bytes gives one empty display line.
   void EndLine();
 
-  // Cuts one whole line (tabs and line ends are ordinary one-cell bytes here).
+  // Cuts one whole line (tabs and line ends are ordinary one-cell bytes here). Nothing
+  // of a line begun with PutPlain or PutChar may be pending.
   void AddLine(std::string_view line);
 
  private:
@@ -85,6 +113,9 @@ class TextLineBuilder {
 
  private:
   void PutSpaces(std::size_t n);
+  // Handles a line that lies whole in `data` from `p`; returns the bytes it took, or 0
+  // when the line's end is not in sight (the byte-by-byte path takes over).
+  std::size_t WholeLine(const char* data, std::size_t p, std::size_t n, bool more);
 
   const ByteKinds& kinds_;
   const std::uint64_t tab_;
@@ -92,10 +123,14 @@ class TextLineBuilder {
   std::uint64_t column_ = 0;  // cells in the expanded source line so far
   bool line_open_ = false;    // bytes of the current line have been seen
   bool after_cr_ = false;     // the previous byte was a CR (a LF now ends nothing)
+  std::string expanded_;      // scratch for one line with its tabs expanded
 };
 
-// Expands the tabs of one line with stops every `tab` cells; a tab that is the second
-// byte of a double-byte character is part of it and stays.
-std::string ExpandTabsInLine(const ByteKinds& kinds, std::string_view line, int tab);
+// Expands the tabs of one line with stops every `tab` cells; a tab that is the second byte
+// of a double-byte character is part of it and stays. The result is written to the start
+// of `out`, which grows as needed and is never shrunk (it serves as scratch for line after
+// line); returns the result's length.
+std::size_t ExpandTabsInLine(const ByteKinds& kinds, std::string_view line, int tab,
+                             std::string& out);
 
 }  // namespace folvet

@@ -266,3 +266,41 @@ TEST(ReadDocument, ClampedLayoutDecidesTheWidth) {
 
 }  // namespace
 }  // namespace folvet
+
+namespace folvet {
+namespace {
+
+// A code page whose wide characters are three bytes in two cells (as UTF-8 CJK text
+// is), to hold the cutting to cells rather than bytes.
+class WideCodePage : public platform::CodePage {
+ public:
+  const char* Name() const override { return "WIDE-TEST"; }
+  bool IsLeadByte(unsigned char b) const override { return b == 0xE0; }
+  std::size_t CharLength(std::string_view text, std::size_t pos) const override {
+    if (static_cast<unsigned char>(text[pos]) != 0xE0) return 1;
+    return std::min<std::size_t>(3, text.size() - pos);
+  }
+  int CellWidth(std::string_view text, std::size_t pos) const override {
+    return CharLength(text, pos) == 3 ? 2 : 1;
+  }
+  std::string CharToUtf8(std::string_view, std::size_t) const override { return "?"; }
+  std::string ToUtf8(std::string_view bytes) const override { return std::string(bytes); }
+  std::string FromUtf8(std::string_view utf8) const override { return std::string(utf8); }
+};
+
+TEST(OtherCodePages, CutAndExpandByCellsNotBytes) {
+  static const WideCodePage wide;
+  const std::string w = "\xe0\x81\x82";  // one character, three bytes, two cells
+  CFolvetDoc doc(wide);
+  EXPECT_EQ(doc.ExpandTabs(w + "\tx", 4), w + "  x");
+  doc.AddWrappedLine("a" + w + "b" + w + w + "\xe0", 4);
+  EXPECT_EQ(testing_support::Lines(doc), (Strings{"a" + w + "b", w + w, "\xe0"}));
+
+  CFolvetDoc streamed(wide);
+  testing_support::PieceSource source("a" + w + "\t" + w + w + "\n", {2});
+  ASSERT_TRUE(streamed.ReadDocument(source, FileStatus{}, WithWidth(4)).ok());
+  EXPECT_EQ(testing_support::Lines(streamed), (Strings{"a" + w + " ", w + w}));
+}
+
+}  // namespace
+}  // namespace folvet

@@ -1,0 +1,215 @@
+// Loading speed and peak memory of documents: a 100 MB Shift-JIS text file and a
+// 100 MB binary file, each loaded with the "A4Port" layout in a child process of its own
+// (so its peak resident memory is the load's alone), against `wc -l` on the same file.
+//
+//   bench_doc_load [--dir DIR] [--mb N] [--runs N]   generate, measure, print ratios
+//   bench_doc_load --generate DIR [--mb N]          only write DIR/text.txt, DIR/binary.bin
+//   bench_doc_load --load FILE                      load one file once (for outside timers)
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "folvet/doc/folvet_doc.h"
+
+namespace {
+
+folvet::CDeviceSet A4Port() {
+  folvet::CDeviceSet s;
+  s.Name = "A4Port";
+  s.Col = 92, s.Row = 70, s.Dan = 1, s.Tab = 4;
+  s.SpaceAbove = 3, s.SpaceBelow = 3, s.SpaceLeft = 7, s.SpaceRight = 5, s.SpaceDan = 2;
+  return s;
+}
+
+struct Rng {
+  std::uint64_t s = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t Next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  }
+  unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
+};
+
+// Lines of 0-200 bytes: ASCII words, tabs, hiragana and kanji pairs, half-width kana.
+void WriteText(const std::string& path, std::uint64_t bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::exit(2);
+  Rng rng;
+  std::string line;
+  std::uint64_t written = 0;
+  while (written < bytes) {
+    line.clear();
+    const unsigned len = rng.Below(201);
+    while (line.size() + 2 <= len) {
+      const unsigned pick = rng.Below(10);
+      if (pick < 4) {
+        line += static_cast<char>('a' + rng.Below(26));
+      } else if (pick == 4) {
+        line += ' ';
+      } else if (pick == 5) {
+        line += '\t';
+      } else if (pick < 8) {
+        line += '\x82';  // hiragana
+        line += static_cast<char>(0x9F + rng.Below(0x53));
+      } else if (pick == 8) {
+        line += static_cast<char>(0x88 + rng.Below(8));  // kanji
+        line += static_cast<char>(0x9F + rng.Below(0x5D));
+      } else {
+        line += static_cast<char>(0xB1 + rng.Below(0x20));  // half-width kana
+      }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), f);
+    written += line.size();
+  }
+  std::fclose(f);
+}
+
+void WriteBinary(const std::string& path, std::uint64_t bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::exit(2);
+  Rng rng;
+  std::vector<std::uint64_t> block(8192);
+  for (std::uint64_t written = 0; written < bytes; written += block.size() * 8) {
+    for (auto& v : block) v = rng.Next();
+    std::fwrite(block.data(), 8, block.size(), f);
+  }
+  std::fclose(f);
+}
+
+int LoadOnce(const std::string& path) {
+  folvet::CFolvetDoc doc;
+  const platform::Status st = doc.OnOpenDocument(path, A4Port());
+  if (!st.ok()) {
+    std::fprintf(stderr, "%s\n", st.message().c_str());
+    return 1;
+  }
+  std::printf("%zu lines, %d sheets\n", doc.m_lines.size(), doc.m_nSheets);
+  return 0;
+}
+
+struct Run {
+  double seconds;
+  long max_rss_kb;
+};
+
+// Runs `child` in a process of its own; wall time from fork to reaping, and its peak RSS.
+template <typename F>
+Run InChild(F child) {
+  std::fflush(stdout);  // the child must not print our buffered lines again
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(child());
+  int status = 0;
+  struct rusage ru {};
+  wait4(pid, &status, 0, &ru);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "child failed\n");
+  return {std::chrono::duration<double>(end - start).count(), ru.ru_maxrss};
+}
+
+Run Median(std::vector<Run> runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  Run m = runs[runs.size() / 2];
+  for (const Run& r : runs) m.max_rss_kb = std::max(m.max_rss_kb, r.max_rss_kb);
+  return m;
+}
+
+Run Measure(int runs, const std::string& path, bool wc) {
+  std::vector<Run> all;
+  for (int i = 0; i < runs + 1; ++i) {  // the first run warms the page cache
+    const Run r = InChild([&] {
+      if (wc) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
+        execlp("wc", "wc", "-l", path.c_str(), static_cast<char*>(nullptr));
+        return 127;
+      }
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
+      return LoadOnce(path);
+    });
+    if (i > 0) all.push_back(r);
+  }
+  return Median(all);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir;
+  std::string load;
+  bool generate_only = false;
+  std::uint64_t mb = 100;
+  int runs = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--load" && i + 1 < argc) {
+      load = argv[++i];
+    } else if (a == "--generate" && i + 1 < argc) {
+      dir = argv[++i];
+      generate_only = true;
+    } else if (a == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (a == "--mb" && i + 1 < argc) {
+      mb = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--dir DIR] [--mb N] [--runs N] | --generate DIR | --load FILE\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  if (!load.empty()) return LoadOnce(load);
+
+  bool made_dir = false;
+  if (dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/doc-load-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return 2;
+    dir = tmpl;
+    made_dir = true;
+  } else {
+    mkdir(dir.c_str(), 0700);
+  }
+  const std::string text = dir + "/text.txt";
+  const std::string binary = dir + "/binary.bin";
+  WriteText(text, mb << 20);
+  WriteBinary(binary, mb << 20);
+  if (generate_only) return 0;
+
+  std::printf("files of %llu MB in %s, layout A4Port (80 cells, 64 lines), median of %d runs\n",
+              static_cast<unsigned long long>(mb), dir.c_str(), runs);
+  std::printf("%-8s %10s %10s %12s %12s %14s\n", "file", "load s", "wc -l s", "load/wc", "peak MB",
+              "peak/file size");
+  for (const std::string& path : {text, binary}) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    const Run doc = Measure(runs, path, false);
+    const Run wc = Measure(runs, path, true);
+    const double file_mb = static_cast<double>(st.st_size) / (1 << 20);
+    std::printf("%-8s %10.3f %10.3f %12.2f %12.1f %14.2f\n", path == text ? "text" : "binary",
+                doc.seconds, wc.seconds, doc.seconds / wc.seconds, doc.max_rss_kb / 1024.0,
+                doc.max_rss_kb / 1024.0 / file_mb);
+  }
+  std::printf("goals: text load <= 3 x wc -l, peak <= 1.5 x file size; hex dump <= 6 x wc -l\n");
+  if (made_dir) {
+    unlink(text.c_str());
+    unlink(binary.c_str());
+    rmdir(dir.c_str());
+  }
+  return 0;
+}
