@@ -1,0 +1,148 @@
+#include "folvet/outputset/qt/printer_setup.h"
+
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "folvet/print/qt/printers.h"
+#include "folvet/qt/message_box.h"
+#include "folvet/view/print_job.h"
+#include "platform/qt/qt_font.h"
+
+namespace folvet {
+
+namespace {
+
+int g_open_dialogs = 0;
+std::optional<bool> g_can_wait_override;
+PrinterDialogFn g_printer_dialog;
+
+// Qt's print dialog in setup mode on the set's printer. The built-in PDF printer is Qt's
+// "print to file (PDF)" entry; its folder becomes the one of the file named there.
+std::optional<PrinterIdentity> RunQtPrinterDialog(const PrintDlgData& data,
+                                                  QtPrinterSystem& printers, QWidget* parent) {
+  QPrinter printer(QPrinter::HighResolution);
+  std::optional<JobPrinter> current = CreatePrinterDC(data, printers);
+  if (current && IsPdfPrinter(current->identity.Device)) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(
+        QString::fromStdString(PdfOutputFolder(current->identity.Output) + "/Folvet.pdf"));
+    ApplyDevMode(printer, current->settings);
+  } else if (current) {
+    printer.setPrinterName(QString::fromStdString(current->identity.Device));
+    ApplyDevMode(printer, current->settings);
+  }
+  // A stored printer that is gone: the dialog opens on the system's choice.
+  QPrintDialog dlg(&printer, parent);
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  PrinterIdentity chosen;
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    chosen = PdfPrinterIdentity();
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty()) {
+      const int slash = file.lastIndexOf('/');
+      if (slash > 0) chosen.Output = file.left(slash).toStdString();
+    }
+  } else {
+    std::optional<PrinterIdentity> found =
+        printers.FindPrinter(printer.printerName().toStdString());
+    if (!found) return std::nullopt;
+    chosen = *found;
+  }
+  chosen.DevMode = BuildDevMode(DevModeFromPrinter(printer));
+  return chosen;
+}
+
+}  // namespace
+
+bool IsSettingsDialogOpen() {
+  return g_open_dialogs > 0;
+}
+SettingsDialogScope::SettingsDialogScope() {
+  ++g_open_dialogs;
+}
+SettingsDialogScope::~SettingsDialogScope() {
+  --g_open_dialogs;
+}
+
+bool DialogsCanWait() {
+  return g_can_wait_override.value_or(HasDisplay());
+}
+void SetDialogsCanWaitForTest(std::optional<bool> can_wait) {
+  g_can_wait_override = can_wait;
+}
+void SetPrinterDialogForTest(PrinterDialogFn fn) {
+  g_printer_dialog = std::move(fn);
+}
+
+PrintDlgData PreparePrintDialog(const CDeviceSet& set) {
+  PrintDlgData data;
+  data.hDevNames = BuildDevNames(set.Driver, set.Device, set.Output);
+  if (set.DevMode) {
+    if (std::optional<std::size_t> length = DevModeLength(*set.DevMode)) {
+      // A fresh copy of exactly the block's own bytes; the set keeps its own.
+      data.hDevMode = set.DevMode->substr(0, *length);
+    }
+  }
+  return data;
+}
+
+QFont LogFontToDialogFont(const platform::LogFont& lf) {
+  QFont font(platform::SubstituteFaceName(lf.lfFaceName, lf.lfPitchAndFamily));
+  // The stored height is in points (negative: the character height).
+  const int points = lf.lfHeight == 0 ? 12 : std::abs(lf.lfHeight);
+  font.setPointSize(std::max(1, points));
+  font.setWeight(
+      static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? 400 : lf.lfWeight, 1, 1000)));
+  font.setItalic(lf.lfItalic != 0);
+  font.setUnderline(lf.lfUnderline != 0);
+  font.setStrikeOut(lf.lfStrikeOut != 0);
+  return font;
+}
+
+platform::LogFont DialogFontToLogFont(const QFont& chosen, const platform::LogFont& before) {
+  platform::LogFont lf = before;
+  const int points = chosen.pointSize() > 0 ? chosen.pointSize()
+                                            : static_cast<int>(std::lround(chosen.pointSizeF()));
+  lf.lfHeight = -std::max(1, points);
+  lf.lfWidth = 0;
+  lf.lfWeight = chosen.weight();
+  lf.lfItalic = chosen.italic() ? 1 : 0;
+  lf.lfUnderline = chosen.underline() ? 1 : 0;
+  lf.lfStrikeOut = chosen.strikeOut() ? 1 : 0;
+  const QString family = chosen.family();
+  if (family != platform::SubstituteFaceName(before.lfFaceName, before.lfPitchAndFamily)) {
+    lf.lfFaceName = CutJobTitle(family.toStdString(), 31);
+  }
+  return lf;
+}
+
+bool SetupFont(CDeviceSetDlg& sets, QWidget* parent) {
+  if (!DialogsCanWait()) return false;
+  SettingsDialogScope open;
+  QFontDialog dlg(LogFontToDialogFont(sets.Set().Font), parent);
+  dlg.setOptions(QFontDialog::ScalableFonts | QFontDialog::DontUseNativeDialog);
+  dlg.setObjectName("SetupFont");
+  if (dlg.exec() != QDialog::Accepted) return false;
+  return sets.AcceptFont(DialogFontToLogFont(dlg.selectedFont(), sets.Set().Font));
+}
+
+bool SetupPrinter(CDeviceSetDlg& sets, QtPrinterSystem& printers, QWidget* parent) {
+  const PrintDlgData data = PreparePrintDialog(sets.Set());
+  std::optional<PrinterIdentity> chosen;
+  {
+    SettingsDialogScope open;
+    if (g_printer_dialog) {
+      chosen = g_printer_dialog(data, parent);
+    } else if (DialogsCanWait()) {
+      chosen = RunQtPrinterDialog(data, printers, parent);
+    }
+  }
+  if (!chosen) return false;
+  return sets.AcceptPrinter(*chosen);
+}
+
+}  // namespace folvet

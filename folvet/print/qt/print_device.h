@@ -1,0 +1,79 @@
+// A print job on a real printer: the print dialog's data (printer names and settings
+// block), the printer it resolves to, and the job device that draws every page with
+// QPainter into a PDF: the built-in printer's "<title>.pdf", a print file, or a
+// temporary file handed to the CUPS queue when the job ends. The device owns its
+// QPrinter and painter for the job's length.
+#pragma once
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "folvet/outputset/devmode.h"
+#include "folvet/outputset/printer_system.h"
+#include "folvet/view/print_job.h"
+#include "platform/qt/painter_dc.h"
+
+namespace folvet {
+
+class QtPrinterSystem;
+
+// What a print dialog holds: the printer-names block and a copy of the settings block
+// (each absent when there is none), print-to-file, and the page numbers.
+struct PrintDlgData {
+  std::optional<std::string> hDevNames;
+  std::optional<std::string> hDevMode;
+  bool print_to_file = false;
+};
+
+// The printer a job runs on: who it is, its settings, and its page.
+struct JobPrinter {
+  PrinterIdentity identity;
+  DevModeFields settings;
+  QPageLayout layout;
+};
+
+// The printer of a print dialog's data (CreatePrinterDC); nullopt when the data names no
+// printer or the printer is not there.
+std::optional<JobPrinter> CreatePrinterDC(const PrintDlgData& data, QtPrinterSystem& printers);
+
+// The port text of the progress dialog: the file for the PDF printer is not known before
+// the job starts, so its folder stands there; a CUPS queue shows its device URI.
+std::string PortName(const JobPrinter& printer);
+
+class QtPrintJobDevice : public PrintJobDevice {
+ public:
+  explicit QtPrintJobDevice(JobPrinter printer);
+  ~QtPrintJobDevice() override;
+
+  bool StartDoc(const std::string& title, const std::string& output_file) override;
+  bool StartPage() override;
+  bool EndPage() override { return true; }
+  bool EndDoc() override;
+  void AbortDoc() override;
+  platform::DeviceContext& Dc() override { return *dc_; }
+
+  // The PDF the job wrote (the built-in printer's or the print file); empty for CUPS.
+  const std::string& written_file() const { return written_file_; }
+  // Why StartDoc or EndDoc failed, for standard error.
+  const std::string& error() const { return error_; }
+
+ private:
+  void Finish();
+
+  JobPrinter printer_;
+  std::string title_;
+  std::string pdf_path_;
+  std::string written_file_;
+  std::string error_;
+  bool to_cups_ = false;
+  bool first_page_ = true;
+  std::unique_ptr<QPrinter> qprinter_;
+  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<platform::PainterDc> dc_;
+};
+
+}  // namespace folvet

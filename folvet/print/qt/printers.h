@@ -1,0 +1,62 @@
+// The printers Folvet prints on: the CUPS destinations (through Qt PrintSupport) and the
+// built-in PDF printer that every installation has. Answers the output sets' questions
+// (default printer, printable area) and turns a printer's names and settings block into
+// a QPrinter page layout. Holds no state of its own; QPrinter objects stay the caller's.
+#pragma once
+
+#include <QPageLayout>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folvet/outputset/devmode.h"
+#include "folvet/outputset/printer_system.h"
+
+class QPrinter;
+
+namespace folvet {
+
+// The built-in PDF printer: A4, printable area 200 x 287 mm, writing "<title>.pdf" into
+// its folder (its Output), never over an existing file.
+inline constexpr char kPdfPrinterName[] = "Folvet PDF";
+inline constexpr char kPdfPrinterDriver[] = "Folvet PDF Writer";
+// Overrides the built-in PDF printer's folder for every set (tests, scripted runs).
+inline constexpr char kPdfFolderVariable[] = "FOLVET_PDF_DIR";
+
+bool IsPdfPrinter(const std::string& device);
+// The folder a job of the built-in printer writes into: $FOLVET_PDF_DIR, else the set's
+// Output, else the user's documents folder.
+std::string PdfOutputFolder(const std::string& output);
+// The built-in printer with its default settings block.
+PrinterIdentity PdfPrinterIdentity();
+
+class QtPrinterSystem : public PrinterSystem {
+ public:
+  // CUPS's default destination, else the built-in PDF printer (so there always is one).
+  std::optional<PrinterIdentity> DefaultPrinter() override;
+  std::optional<PrintableArea> MeasurePrintableArea(
+      const std::string& device, const std::optional<std::string>& devmode) override;
+
+  // The built-in printer first, then the CUPS destinations.
+  std::vector<PrinterIdentity> ListPrinters();
+  // A printer by destination name; nullopt when it is not (or no longer) there.
+  std::optional<PrinterIdentity> FindPrinter(const std::string& device);
+};
+
+// The page (paper, orientation, margins of the printable area) a job on `device` gets
+// with the settings of `devmode`; nullopt when the printer is not there.
+std::optional<QPageLayout> PrinterPageLayout(const std::string& device,
+                                             const std::optional<std::string>& devmode);
+
+// The settings a QPrinter holds now (after a print dialog) as a settings block's fields.
+DevModeFields DevModeFromPrinter(const QPrinter& printer);
+// Puts a block's paper, orientation, copies, duplex and colour into a QPrinter.
+void ApplyDevMode(QPrinter& printer, const DevModeFields& fields);
+
+// Hands a finished PDF to a CUPS queue. Empty result on success, else the reason.
+std::string SubmitToCups(const std::string& queue, const std::string& pdf_path,
+                         const std::string& title, const DevModeFields& settings);
+// Whether the CUPS queue is there and accepts jobs; the reason when it does not.
+std::string CheckCupsQueue(const std::string& queue);
+
+}  // namespace folvet

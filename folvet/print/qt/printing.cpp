@@ -1,0 +1,361 @@
+#include "folvet/print/qt/printing.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "folvet/app/qt/folvet_app.h"
+#include "folvet/doc/qt/doc_host.h"
+#include "folvet/outputset/qt/printer_setup.h"
+#include "folvet/print/qt/printers.h"
+#include "folvet/qt/main_frame.h"
+#include "folvet/qt/message_box.h"
+#include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
+#include "folvet/view/qt/folvet_view.h"
+
+namespace folvet {
+
+bool bUserAbort = false;
+
+bool PrintAbortProc() {
+  if (!bUserAbort) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (QCoreApplication::closingDown()) return false;
+  return !bUserAbort;
+}
+
+const DialogSpec& PrintProgressTemplate() {
+  static const DialogSpec spec = [] {
+    DialogSpec d;
+    d.id = 133;
+    d.caption = "印刷";
+    d.font_face = "ＭＳ Ｐゴシック";
+    d.font_points = 9;
+    d.cx = 121;
+    d.cy = 87;
+    d.controls = {
+        {ControlSpec::kLabel, 1018, "", 5, 10, 110, 8},
+        {ControlSpec::kLabel, 1019, "", 5, 25, 110, 8},
+        {ControlSpec::kPushButton, 2, "中断", 35, 45, 50, 14},
+        {ControlSpec::kProgress, 1020, "", 5, 65, 110, 14},
+    };
+    return d;
+  }();
+  return spec;
+}
+
+CPrintProgressDlg::CPrintProgressDlg(QWidget* owner)
+    : SpecDialog(PrintProgressTemplate(), nullptr) {
+  // A window of its own (not a child of the main window, which is disabled while it is
+  // up), placed at its owner's top-left corner and not centred.
+  setWindowFlag(Qt::Dialog);
+  setModal(false);
+  setObjectName("CPrintProgressDlg");
+  if (owner) move(owner->mapToGlobal(QPoint(0, 0)));
+  m_progress = Get<QProgressBar>(1020);
+  if (auto* cancel = Get<QAbstractButton>(2))
+    connect(cancel, &QAbstractButton::clicked, this, &CPrintProgressDlg::reject);
+  bUserAbort = false;
+}
+
+void CPrintProgressDlg::UpdateData() {
+  if (auto* l = Get<QLabel>(1018)) l->setText(QString::fromStdString(m_strDocument));
+  if (auto* l = Get<QLabel>(1019)) l->setText(QString::fromStdString(m_strPrinter));
+}
+
+void CPrintProgressDlg::reject() {
+  bUserAbort = true;
+  QDialog::reject();
+}
+
+namespace {
+
+std::string StringOr(int id, const char* fallback) {
+  std::string s = res::LoadString(id);
+  return s.empty() ? fallback : s;
+}
+
+// "text (*.a)|*.a|text (*.*)|*.*||" as Qt's file dialog takes it.
+QString QtFilter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (!parts[i].isEmpty()) out << parts[i];
+  }
+  return out.join(";;");
+}
+
+// The job the view's pages are drawn into, tying the view and its hooks to the loop.
+class ViewJobClient : public PrintJobClient {
+ public:
+  ViewJobClient(CFolvetPrinting& printing, CFolvetView& view, CPrintProgressDlg* progress,
+                std::function<void(int)> observer)
+      : printing_(printing), view_(view), progress_(progress), observer_(std::move(observer)) {}
+
+  void OnPrepareDC(platform::DeviceContext& dc, PrintInfo& info) override {
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+    // Without a known last page, the first page is the only one.
+    if (info.nMaxPage == kAllPages && info.nCurPage != 1) info.m_bContinuePrinting = false;
+  }
+  void OnPrint(platform::DeviceContext& dc, const PrintInfo& info) override {
+    printing_.OnPrint(view_, dc, info);
+  }
+  void OnPagePrinted(int printed) override {
+    pages_ = printed;
+    if (progress_) progress_->m_progress->setValue(printed);
+    if (observer_) observer_(printed);
+  }
+  bool ContinueJob() override { return PrintAbortProc(); }
+  int pages() const { return pages_; }
+
+ private:
+  CFolvetPrinting& printing_;
+  CFolvetView& view_;
+  CPrintProgressDlg* progress_;
+  std::function<void(int)> observer_;
+  int pages_ = 0;
+};
+
+QWidget* MainWindow(CFolvetApp& app) {
+  return app.m_pMainWnd;
+}
+
+}  // namespace
+
+CFolvetPrinting::CFolvetPrinting(CFolvetApp& app, QtPrinterSystem& printers)
+    : app_(app), printers_(printers) {}
+
+bool CFolvetPrinting::OnPreparePrinting(CFolvetView& view, PrintInfo& info, PrintDlgData& dlg) {
+  DocHost* doc = view.GetDocument();
+  SetDocumentPageRange(info, doc ? doc->doc().m_nSheets : 0);
+  CDeviceSetDlg& sets = view.m_pSet ? *view.m_pSet : app_.m_dlgDeviceSet;
+  dlg = PreparePrintDialog(sets.Set());
+  if (info.m_bPreview || info.m_bDirect || view.m_bQuiet) {
+    if (!CreatePrinterDC(dlg, printers_)) return false;
+    info.nFromPage = info.nMinPage;
+    info.nToPage = info.nMaxPage;
+    return true;
+  }
+  info.nFromPage = info.nMinPage;
+  info.nToPage = info.nMaxPage;
+  return DoPrintDialog(dlg, info, &view);
+}
+
+void CFolvetPrinting::OnPrint(CFolvetView& view, platform::DeviceContext& dc,
+                              const PrintInfo& info) {
+  const int keep = view.m_nPage;
+  view.m_nPage = info.nCurPage - 1;
+  view.OnDraw(dc);
+  view.m_nPage = keep;
+}
+
+bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget* parent) {
+  // The print command opens on the application-wide selection, not the set's printer,
+  // and keeps what the user picks for the next time.
+  if (!app_printer_set_) {
+    std::optional<PrinterIdentity> def = printers_.DefaultPrinter();
+    if (def) {
+      app_printer_.hDevNames = BuildDevNames(def->Driver, def->Device, def->Output);
+      app_printer_.hDevMode = def->DevMode;
+    }
+    app_printer_set_ = true;
+  }
+  PrintDlgData choice = app_printer_;
+  choice.print_to_file = false;
+  bool ok = false;
+  if (print_dialog_) {
+    ok = print_dialog_(choice, info, parent);
+  } else if (DialogsCanWait()) {
+    std::optional<JobPrinter> current = CreatePrinterDC(choice, printers_);
+    QPrinter printer(QPrinter::HighResolution);
+    std::string preset_file;
+    if (current && IsPdfPrinter(current->identity.Device)) {
+      // The built-in printer is Qt's "print to file (PDF)" entry with its next file name.
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      preset_file = UniqueOutputPath(
+          PdfOutputFolder(current->identity.Output), "Folvet", ".pdf",
+          [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
+      printer.setOutputFileName(QString::fromStdString(preset_file));
+    } else if (current) {
+      printer.setPrinterName(QString::fromStdString(current->identity.Device));
+      ApplyDevMode(printer, current->settings);
+    }
+    QPrintDialog qdlg(&printer, parent);
+    qdlg.setMinMax(info.nMinPage, info.nMaxPage);
+    qdlg.setFromTo(info.nMinPage, info.nMaxPage);
+    qdlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    qdlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    ok = qdlg.exec() == QDialog::Accepted;
+    if (ok) {
+      if (qdlg.printRange() == QAbstractPrintDialog::PageRange) {
+        info.nFromPage = qdlg.fromPage();
+        info.nToPage = qdlg.toPage();
+      }
+      PrinterIdentity chosen;
+      if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const std::string file = printer.outputFileName().toStdString();
+        PrinterIdentity pdf = PdfPrinterIdentity();
+        pdf.Output = current && IsPdfPrinter(current->identity.Device) ? current->identity.Output
+                                                                       : pdf.Output;
+        pdf.DevMode = BuildDevMode(DevModeFromPrinter(printer));
+        chosen = pdf;
+        // Another file than the one proposed for the built-in printer: print to a file.
+        choice.print_to_file = file != preset_file;
+      } else if (auto found = printers_.FindPrinter(printer.printerName().toStdString())) {
+        chosen = *found;
+        DevModeFields f = DevModeFromPrinter(printer);
+        chosen.DevMode = BuildDevMode(f);
+      }
+      choice.hDevNames = BuildDevNames(chosen.Driver, chosen.Device, chosen.Output);
+      choice.hDevMode = chosen.DevMode;
+    }
+  }
+  if (!ok) return false;
+  app_printer_ = choice;
+  app_printer_.print_to_file = false;
+  dlg = choice;
+  return true;
+}
+
+std::string CFolvetPrinting::AskPrintFile(QWidget* parent) {
+  const std::string proposed = StringOr(res::IDS_PRINT_FILE_NAME, "Output.prn");
+  if (file_dialog_) return file_dialog_(proposed, parent);
+  if (!DialogsCanWait()) return std::string();
+  QFileDialog dlg(parent,
+                  QString::fromStdString(StringOr(res::IDS_PRINT_FILE_CAPTION, "ﾌｧｲﾙへ出力")));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setNameFilter(QtFilter(
+      StringOr(res::IDS_PRINT_FILE_FILTER, "ﾌﾟﾘﾝﾀ ﾌｧｲﾙ (*.prn)|*.prn|すべてのﾌｧｲﾙ (*.*)|*.*||")));
+  dlg.setDefaultSuffix(QString::fromStdString(StringOr(res::IDS_PRINT_FILE_EXT, "prn")));
+  dlg.selectFile(QString::fromStdString(proposed));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
+  return dlg.selectedFiles().front().toStdString();
+}
+
+void CFolvetPrinting::PrintDocument(CFolvetView& view) {
+  PrintInfo info;
+  RunJob(view, info);
+}
+
+void CFolvetPrinting::OnFilePrint(CFolvetView& view) {
+  PrintInfo info;
+  RunJob(view, info);
+}
+
+void CFolvetPrinting::OnFilePrintDirect(CFolvetView& view) {
+  PrintInfo info;
+  info.m_bDirect = true;
+  RunJob(view, info);
+}
+
+void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
+  last_job_ = PrintJobReport{};
+  PrintDlgData dlg;
+  if (!OnPreparePrinting(view, info, dlg)) return;
+  std::optional<JobPrinter> printer = CreatePrinterDC(dlg, printers_);
+  if (!printer) return;
+
+  std::string output_file;
+  if (dlg.print_to_file) {
+    output_file = AskPrintFile(&view);
+    if (output_file.empty()) return;
+  }
+  DocHost* doc = view.GetDocument();
+  const std::string title =
+      CutJobTitle(doc ? doc->GetTitle() : view.window()->windowTitle().toStdString());
+  const std::string port = output_file.empty() ? PortName(*printer) : output_file;
+
+  const bool quiet = view.m_bQuiet;
+  QWidget* main_window = MainWindow(app_);
+  QtPrintJobDevice device(*printer);
+  OnBeginPrinting(view, info);
+  std::unique_ptr<CPrintProgressDlg> progress;
+  if (!quiet) {
+    if (main_window) main_window->setEnabled(false);
+    progress = std::make_unique<CPrintProgressDlg>(&view);
+    progress->m_strDocument = ProgressDocumentLine(title);
+    progress->m_strPrinter = ProgressPrinterLine(port);
+    progress->UpdateData();
+    progress->show();
+    progress->repaint();
+    progress_ = progress.get();
+  }
+  last_job_.started = true;
+  last_job_.title = title;
+  last_job_.port = port;
+  last_job_.main_window_disabled = main_window && !main_window->isEnabled();
+
+  if (progress) {
+    const PageLoop loop = MakePageLoop(info);
+    progress->m_progress->setRange(0, loop.count);
+    progress->m_progress->setValue(0);
+  }
+  ViewJobClient client(*this, view, progress.get(), page_observer_);
+  const PrintJobResult result = RunPrintJob(device, client, info, title, output_file);
+  if (progress) progress->repaint();
+
+  if (main_window) main_window->setEnabled(true);
+  OnEndPrinting(view, info);
+  progress_ = nullptr;
+  progress.reset();
+
+  last_job_.result = result;
+  last_job_.pages = client.pages();
+  last_job_.written_file = device.written_file();
+  last_job_.error = device.error();
+  if (result == PrintJobResult::kStartFailed || result == PrintJobResult::kEndFailed) {
+    if (!device.error().empty()) std::fprintf(stderr, "Folvet: %s\n", device.error().c_str());
+    ShowError(main_window,
+              StringOr(res::IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。"));
+  }
+}
+
+void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
+  PrintInfo info;
+  info.m_bPreview = true;
+  PrintDlgData dlg;
+  if (!OnPreparePrinting(view, info, dlg)) return;
+  std::optional<JobPrinter> job = CreatePrinterDC(dlg, printers_);
+  if (!job || !DialogsCanWait()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageLayout(job->layout);
+  QPrintPreviewDialog preview(&printer, MainWindow(app_));
+  preview.setObjectName("PrintPreview");
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [this, &view, info](QPrinter* target) mutable {
+                     QPainter painter(target);
+                     platform::PainterDc dc(&painter);
+                     ViewJobClient client(*this, view, nullptr, nullptr);
+                     const PageLoop loop = MakePageLoop(info);
+                     for (int page = loop.first; page != loop.end; page += loop.step) {
+                       if (page != loop.first) target->newPage();
+                       info.nCurPage = page;
+                       client.OnPrepareDC(dc, info);
+                       OnPrint(view, dc, info);
+                     }
+                   });
+  preview.exec();
+}
+
+void CFolvetPrinting::OnFilePrintSetup(QWidget* parent) {
+  // The application-wide selection of the print command, chosen ahead of printing.
+  PrintInfo info;
+  info.nMinPage = info.nFromPage = 1;
+  info.nMaxPage = info.nToPage = 1;
+  PrintDlgData dlg;
+  DoPrintDialog(dlg, info, parent);
+}
+
+}  // namespace folvet

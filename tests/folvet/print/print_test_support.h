@@ -1,0 +1,162 @@
+// Shared pieces of the printing tests: one QApplication, an application on an in-memory
+// registry with the printing layer installed, PDFs written into a temporary folder, and
+// reading PDFs back with poppler's pdftotext / pdfinfo.
+#pragma once
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folvet/app/qt/folvet_app.h"
+#include "folvet/doc/qt/doc_host.h"
+#include "folvet/outputset/qt/printer_setup.h"
+#include "folvet/print/qt/printers.h"
+#include "folvet/print/qt/printing_layer.h"
+#include "folvet/qt/icons.h"
+#include "folvet/qt/message_box.h"
+#include "folvet/qt/tray_icon.h"
+#include "folvet/view/qt/folvet_view.h"
+#include "platform/registry.h"
+
+namespace folvet::print_testing {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "folvet_print_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    InitFolvetResources();
+    return a;
+  }();
+  return *app;
+}
+
+class NoTray : public TrayShell {
+ public:
+  bool Notify(NotifyOp, const NotifyIconData&) override { return true; }
+  bool Available() const override { return false; }
+};
+
+// An application with the printing layer, its PDF printer writing into pdf_dir, HOME in
+// a temporary folder and message boxes collected.
+struct PrintFixture {
+  PrintFixture() {
+    App();
+    setenv("HOME", home.path().toUtf8().constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
+    setenv(kPdfFolderVariable, pdf_dir.path().toUtf8().constData(), 1);
+    registry = platform::NewMemoryRegistry();
+    app = std::make_unique<CFolvetApp>(*registry, printers);
+    layer = std::make_unique<FolvetPrintingLayer>(*app, printers);
+    previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return r.default_answer;
+    });
+  }
+  ~PrintFixture() {
+    layer.reset();
+    app.reset();
+    SetMessageBoxSink(previous_sink);
+    SetDialogsCanWaitForTest(std::nullopt);
+    unsetenv(kPdfFolderVariable);
+  }
+  bool Start(std::vector<std::string> line = {}) {
+    line.insert(line.begin(), "folvet");
+    return app->InitInstance(line, 1, std::make_unique<NoTray>());
+  }
+  CFolvetPrinting& printing() { return layer->printing(); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  CFolvetView* Open(const std::string& path) {
+    DocHost* doc = app->OpenDocumentFile(path);
+    return doc ? doc->FirstView() : nullptr;
+  }
+  // Quiet printing, as resident mode and "/Hide /Print" do.
+  void PrintQuiet(CFolvetView& view) {
+    view.m_bQuiet = true;
+    printing().PrintDocument(view);
+    view.m_bQuiet = false;
+  }
+  std::vector<std::string> Pdfs() const {
+    std::vector<std::string> out;
+    for (const QString& f : QDir(pdf_dir.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name))
+      out.push_back(pdf_dir.filePath(f).toStdString());
+    return out;
+  }
+
+  QTemporaryDir home;
+  QTemporaryDir dir;
+  QTemporaryDir pdf_dir;
+  std::unique_ptr<platform::Registry> registry;
+  QtPrinterSystem printers;
+  std::unique_ptr<CFolvetApp> app;
+  std::unique_ptr<FolvetPrintingLayer> layer;
+  std::vector<std::string> messages;
+  MessageBoxSink previous_sink;
+};
+
+// One word of `pdftotext -bbox`, in points from the page's top-left corner.
+struct PdfWord {
+  int page = 0;  // from 0
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  std::string text;
+};
+
+inline std::string RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+inline int PdfPages(const std::string& pdf) {
+  const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  QRegularExpressionMatch m =
+      QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromStdString(info));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+inline std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  const QString html =
+      QString::fromStdString(RunTool("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"}));
+  std::vector<PdfWord> words;
+  int page = -1;
+  static const QRegularExpression word_re(
+      "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+      "yMax=\"([\\d.]+)\">(.*)</word>");
+  for (const QString& line : html.split('\n')) {
+    if (line.contains("<page ")) ++page;
+    QRegularExpressionMatch m = word_re.match(line);
+    if (!m.hasMatch()) continue;
+    PdfWord w;
+    w.page = page;
+    w.x_min = m.captured(1).toDouble();
+    w.y_min = m.captured(2).toDouble();
+    w.x_max = m.captured(3).toDouble();
+    w.y_max = m.captured(4).toDouble();
+    w.text = m.captured(5)
+                 .replace("&amp;", "&")
+                 .replace("&lt;", "<")
+                 .replace("&gt;", ">")
+                 .replace("&quot;", "\"")
+                 .toStdString();
+    words.push_back(w);
+  }
+  return words;
+}
+
+inline std::string PdfText(const std::string& pdf) {
+  return RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+}
+
+}  // namespace folvet::print_testing
