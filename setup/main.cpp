@@ -1,2 +1,6 @@
 // setup's entry point.
-int main() { return 0; }
+#include "setup/qt/setup_app.h"
+
+int main(int argc, char** argv) {
+  return setup::RunSetupProgram(argc, argv);
+}

@@ -1,0 +1,69 @@
+#include "setup/modes.h"
+
+#include "platform/files.h"
+#include "setup/reboot.h"
+#include "setup/uninstall.h"
+
+namespace setup {
+
+std::string CommandLineText(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
+ProgramMode ModeFromCommandLine(const std::string& text) {
+  if (text == "remove") return ProgramMode::kRemove;
+  if (text == "reboot") return ProgramMode::kReboot;
+  if (text == "uninstall") return ProgramMode::kUninstall;
+  if (text == kRebootMovesMode) return ProgramMode::kRebootMoves;
+  return ProgramMode::kNormal;
+}
+
+std::string JoinChosenFolder(const std::string& chosen, const std::string& name) {
+  if (name.empty()) return chosen;
+  const std::size_t at = chosen.find(name);
+  if (at != std::string::npos && at + name.size() == chosen.size()) return chosen;
+  return JoinPath(chosen, name);
+}
+
+void AskForRestart(MessageBoxes& messages, SystemActions& system, const std::string& caption,
+                   Msg question) {
+  if (messages.Ask(Text(question), caption, Buttons::kYesNo, Icon::kQuestion, Answer::kNo) ==
+      Answer::kYes) {
+    RebootWindows(system);
+  }
+}
+
+int RunRemoveMode(SystemActions& system, const std::string& program_path) {
+  system.Sleep(kFollowUpDelayMs);
+  return RemoveSelf(program_path);
+}
+
+int RunRebootMode(MessageBoxes& messages, SystemActions& system, const SetupIni& ini) {
+  system.Sleep(kFollowUpDelayMs);
+  AskForRestart(messages, system, ini.Caption(), Msg::kRebootAfterReplace);
+  return 0;
+}
+
+int RunExitChecks(const ProgramFlags& flags, const SetupIni& ini, const std::string& program_path,
+                  MessageBoxes& messages, SystemActions& system) {
+  if (flags.state != SetupState::kUninstalled) return 0;
+  if (!flags.reboot_to_delete) {
+    DeleteToRecycleBin(ini.path());
+    // The uninstall may already have trashed the program file (this system lets a
+    // running program's file go); then there is nothing to relaunch, and the folder is
+    // removed here, as the "remove" run would have done.
+    if (!platform::FileExists(program_path) || !RelaunchForRemoval(system, program_path)) {
+      RemoveSelf(program_path);
+    }
+    return 0;
+  }
+  AskForRestart(messages, system, ini.Caption(), Msg::kRebootAfterUninstall);
+  return 0;
+}
+
+}  // namespace setup

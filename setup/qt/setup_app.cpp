@@ -1,0 +1,184 @@
+#include "setup/qt/setup_app.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLibraryInfo>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/qt/image_loader.h"
+#include "platform/qt/painter_dc.h"
+#include "platform/registry.h"
+#include "setup/messages.h"
+#include "setup/modes.h"
+#include "setup/paint/paint_script.h"
+#include "setup/qt/setup_dialog.h"
+#include "setup/qt/ui_support.h"
+#include "setup/reboot.h"
+
+namespace setup {
+
+namespace {
+
+// The setup dialog comes up this long after the host window, so a backdrop is seen first.
+constexpr int kDialogDelayMs = 2000;
+// How long a dialog is on screen before the screenshot hook takes its picture.
+constexpr int kScreenshotDelayMs = 800;
+
+std::string OwnProgramPath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+QImage PaintBackdrop(const SetupIni& ini, const SetupRun& run, const QRect& desktop) {
+  QImage image(desktop.size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  platform::PainterDc dc(&painter);
+  platform::QtPictureLoader pictures;
+  PaintServices services;
+  services.pictures = &pictures;
+  const PathSources sources{*run.registry, run.folders};
+  services.expand_path = [&sources](const std::string& name, const std::string& folder) {
+    return ExpandPathPrefix(sources, name, folder, false);
+  };
+  PaintBackground(dc, platform::Rect{0, 0, desktop.width(), desktop.height()},
+                  ToSlashes(ini.GetString("Root", "Named")), ini.path(), services);
+  return image;
+}
+
+// A developer's hook: SETUP_SCREENSHOT=<png> saves the screen (SETUP_SCREENSHOT_SCREEN=1)
+// or the first dialog shown a moment after it appears, then cancels every dialog that
+// would wait, so the run ends by itself.
+class ScreenshotHook : public QObject {
+ public:
+  explicit ScreenshotHook(QString path) : path_(std::move(path)) {}
+  bool taken() const { return taken_; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog && !armed_) {
+      armed_ = true;
+      QTimer::singleShot(kScreenshotDelayMs, dialog, [this, dialog] {
+        const bool whole = std::getenv("SETUP_SCREENSHOT_SCREEN") != nullptr;
+        QScreen* screen = dialog->screen();
+        const QPixmap shot = whole && screen ? screen->grabWindow(0) : dialog->grab();
+        if (!shot.save(path_)) std::fprintf(stderr, "setup: cannot save %s\n", qPrintable(path_));
+        taken_ = true;
+        dialog->reject();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QString path_;
+  bool armed_ = false;
+  bool taken_ = false;
+};
+
+void LoadQtTranslations(QApplication& app) {
+  if (CurrentLanguage() != Language::kJapanese) return;
+  auto* translator = new QTranslator(&app);
+  if (translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app.installTranslator(translator);
+  }
+}
+
+}  // namespace
+
+HostWindow::HostWindow(QImage backdrop) : backdrop_(std::move(backdrop)) {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+void HostWindow::paintEvent(QPaintEvent* event) {
+  if (backdrop_.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(event->rect(), backdrop_, event->rect());
+}
+
+int RunSetupProgram(int argc, char** argv) {
+  const ProgramMode mode = ModeFromCommandLine(CommandLineText(argc, argv));
+  const std::string program = OwnProgramPath();
+  std::unique_ptr<SystemActions> system = NewSystemActions();
+  if (mode == ProgramMode::kRemove) return RunRemoveMode(*system, program);
+  if (program.empty()) return 1;
+  if (mode == ProgramMode::kRebootMoves) {
+    RunPendingMoves(PendingMoveFiles::FromEnvironment());
+    return 0;
+  }
+  // The show command is for our first window only; started programs get their own.
+  ::unsetenv("WINDOW_SHOW_COMMAND");
+
+  SelectHeadlessPlatformIfNeeded();
+  QApplication app(argc, argv);
+  LoadQtTranslations(app);
+  ProgramFlags flags;
+  QtMessageBoxes messages;
+  SetupRun run;
+  run.ini_path = WorkingSetupIniPath(program);
+  run.program_path = program;
+  run.package_folder = FolderOf(program);
+  run.registry = &platform::ProcessRegistry();
+  run.folders = SystemFolders::FromEnvironment();
+  run.flags = &flags;
+  run.messages = &messages;
+  run.system = system.get();
+  SeedFolderValues(*run.registry, run.folders);
+  const SetupIni ini(run.ini_path);
+
+  if (mode == ProgramMode::kReboot) return RunRebootMode(messages, *system, ini);
+  flags.uninstall_mode = mode == ProgramMode::kUninstall;
+
+  QRect desktop(0, 0, 1024, 768);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->geometry();
+  QImage backdrop;
+  if (ini.GetInt("Back", "Do", 0) != 0) backdrop = PaintBackdrop(ini, run, desktop);
+
+  UiHooks hooks = UiHooks::Desktop();
+  std::unique_ptr<ScreenshotHook> screenshot;
+  if (const char* png = std::getenv("SETUP_SCREENSHOT"); png && *png) {
+    screenshot = std::make_unique<ScreenshotHook>(QString::fromLocal8Bit(png));
+    app.installEventFilter(screenshot.get());
+    hooks.run_modal = [desktop_run = hooks.run_modal, hook = screenshot.get()](QDialog* dialog) {
+      if (!hook->taken()) return desktop_run(dialog);
+      dialog->reject();
+      return dialog->result();
+    };
+  }
+
+  HostWindow host(backdrop);
+  if (!backdrop.isNull()) {
+    host.setGeometry(desktop);
+    host.show();
+  }
+  QTimer::singleShot(kDialogDelayMs, &host, [&] {
+    host.repaint();
+    {
+      SetupDialog dialog(run, hooks, &host);
+      hooks.run_modal(&dialog);
+    }
+    app.quit();
+  });
+  app.exec();
+  return RunExitChecks(flags, ini, program, messages, *system);
+}
+
+}  // namespace setup

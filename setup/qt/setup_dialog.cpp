@@ -1,0 +1,382 @@
+#include "setup/qt/setup_dialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <utility>
+
+#include "setup/messages.h"
+#include "setup/modes.h"
+#include "setup/qt/readme_dialog.h"
+#include "setup/readme.h"
+#include "setup/res/dialogs.h"
+
+namespace setup {
+
+namespace {
+
+constexpr int kLargeIcon = 32;
+constexpr int kSmallIcon = 16;
+// Long enough to see a box disappear as its step finishes.
+constexpr int kPauseMs = 500;
+
+struct LeftRow {
+  ControlId id;
+  const char* key;  // [Check] key of the option
+};
+constexpr LeftRow kLeftRows[] = {{ControlId::kMenu, "Menu"},
+                                 {ControlId::kDesktop, "Desktop"},
+                                 {ControlId::kStartup, "Startup"},
+                                 {ControlId::kExt, "Ext"},
+                                 {ControlId::kSendTo, "Send"}};
+
+// The English labels that replace the template's Japanese ones.
+constexpr std::pair<ControlId, Msg> kEnglishLabels[] = {
+    {ControlId::kStatus, Msg::kLabelFolder},    {ControlId::kMenu, Msg::kLabelMenu},
+    {ControlId::kDesktop, Msg::kLabelShortcut}, {ControlId::kStartup, Msg::kLabelStartup},
+    {ControlId::kExt, Msg::kLabelExt},          {ControlId::kSendTo, Msg::kLabelSendTo},
+    {ControlId::kCopy, Msg::kLabelCopy},        {ControlId::kDeleteAfter, Msg::kLabelDeleteAfter},
+    {ControlId::kExecute, Msg::kButtonExecute}, {ControlId::kCancel, Msg::kButtonCancel},
+    {ControlId::kReadme, Msg::kButtonReadme}};
+
+bool IsOffered(int state) {
+  return state == kOptionOffered || state == kOptionChosen;
+}
+
+bool GivesUpRow(int state) {
+  return state == kOptionNotOffered || state == kOptionForced;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+SetupDialog::SetupDialog(const SetupRun& run, UiHooks hooks, QWidget* host)
+    : TemplateDialog(res::SetupDialogTemplate(), host),
+      hooks_(std::move(hooks)),
+      ctx_{SetupIni(run.ini_path),
+           run.program_path,
+           run.package_folder,
+           *run.registry,
+           run.folders,
+           *run.flags,
+           *this,
+           *run.messages,
+           *run.system} {
+  // A modal frame without a system menu: the dialog ends through its own buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  auto button = [this](ControlId id) { return qobject_cast<QAbstractButton*>(C(id)); };
+  connect(button(ControlId::kExecute), &QAbstractButton::clicked, this, &SetupDialog::OnExecute);
+  connect(button(ControlId::kCancel), &QAbstractButton::clicked, this, &SetupDialog::OnCancel);
+  connect(button(ControlId::kReadme), &QAbstractButton::clicked, this, &SetupDialog::OnReadme);
+  connect(button(ControlId::kBrowseFolder), &QAbstractButton::clicked, this,
+          &SetupDialog::OnBrowseFolder);
+  connect(button(ControlId::kBrowseMenu), &QAbstractButton::clicked, this,
+          &SetupDialog::OnBrowseMenu);
+  connect(button(ControlId::kMenu), &QAbstractButton::clicked, this, &SetupDialog::OnMenuClicked);
+  connect(button(ControlId::kCopy), &QAbstractButton::clicked, this, &SetupDialog::OnCopyClicked);
+  for (ControlId id :
+       {ControlId::kReadme, ControlId::kCancel, ControlId::kBrowseFolder, ControlId::kBrowseMenu}) {
+    qobject_cast<QPushButton*>(C(id))->setAutoDefault(false);
+  }
+  InitSetupDialog();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+void SetupDialog::InitSetupDialog() {
+  SetupIni& ini = ctx_.ini;
+  ProgramFlags& flags = ctx_.flags;
+  if (CurrentLanguage() != Language::kJapanese) {
+    for (const auto& [id, msg] : kEnglishLabels) SetControlText(static_cast<int>(id), Text(msg));
+  }
+  setWindowTitle(
+      QString::fromStdString(ini.GetString("Setup", "Name", Text(Msg::kDefaultCaption))));
+  LoadIcons();
+
+  const DefaultInstallFolder folder = ResolveDefaultInstallFolder(ctx_.paths(), ini);
+  SetControlText(static_cast<int>(ControlId::kInstallFolder), folder.folder);
+  version_up_ = folder.previous_installation;
+  if (version_up_) installed_ini_path_ = JoinPath(folder.folder, "Setup.ini");
+
+  row_height_ = C(ControlId::kDesktop)->y() - C(ControlId::kMenu)->y();
+  int left_freed = 0;
+  int right_freed = 2;
+
+  if (ini.RecordsInstallation()) {
+    flags.state = SetupState::kInstalled;
+    ini.Write("Check", "Copy", "1");
+    ini.Write("Check", "Del", "0");
+    C(ControlId::kBrowseFolder)->hide();
+    flags.readme_start_page = kPageUninstall;
+    SetStatus(Text(Msg::kLabelInstalled));
+    QWidget* copy = C(ControlId::kCopy);
+    copy->move(copy->x(), C(ControlId::kMenu)->y());
+    C(ControlId::kInstallerGroup)->hide();
+    SetControlText(static_cast<int>(ControlId::kCopy), Text(Msg::kLabelUninstall));
+    if (ini.GetInt("Del", "Auto", 0) == 0 && ini.GetInt("Del", "Checked", 0) != 0) {
+      Check(ControlId::kCopy, true);
+      Post(&SetupDialog::OnCopyClicked);
+    }
+    qobject_cast<QLineEdit*>(C(ControlId::kInstallFolder))->setReadOnly(true);
+    right_freed = 4;
+    ini.Write("Setup", "Auto", "0");
+  } else {
+    const std::optional<std::string> self = ini.Get("CopyFile", "Self");
+    SetControlText(static_cast<int>(ControlId::kInstallerGroup),
+                   self ? FileNameOf(*self) : Text(Msg::kGroupInstaller));
+    if (version_up_) {
+      flags.readme_start_page = kPageVersionUp;
+      SetStatus(Text(Msg::kLabelVersionUp));
+    }
+  }
+
+  const int readme_done = ini.GetInt("Readme", "Done", 0);
+  if (readme_done == 0) C(ControlId::kReadme)->hide();
+  if (readme_done == 2 && ini.GetInt("Setup", "Auto", 0) == 0 && !flags.uninstall_mode) {
+    OnReadme();
+  }
+  if (ini.GetInt("Go", "Agree", 0) != 0) {
+    ini.Write("Readme", "Done", "1");
+    C(ControlId::kReadme)->hide();
+  }
+
+  const SetupIni installed(installed_ini_path_);
+  constexpr int kRows = static_cast<int>(std::size(kLeftRows));
+  for (int row = 0; row < kRows; ++row) {
+    int state = ini.Option(kLeftRows[row].key);
+    if (version_up_ && IsOffered(state)) {
+      state = installed.Option(kLeftRows[row].key) > 1 ? kOptionChosen : kOptionOffered;
+    }
+    if (version_up_ && row == 0) {
+      if (auto named = installed.Get("Menu", "Named")) ini.Write("Menu", "Change", *named);
+    }
+    if (row == 0) C(ControlId::kBrowseMenu)->setVisible(state == kOptionChosen);
+    if (ApplyOptionState(kLeftRows[row].id, state)) {
+      for (int below = row + 1; below < kRows; ++below) MoveUp(kLeftRows[below].id, row_height_);
+      ++left_freed;
+    }
+  }
+
+  const bool installed_state = flags.state == SetupState::kInstalled;
+  QWidget* group = C(ControlId::kInstallerGroup);
+  const int copy_state = ini.Option("Copy");
+  if (ApplyOptionState(ControlId::kCopy, copy_state) && !installed_state) {
+    ++right_freed;
+    MoveUp(ControlId::kDeleteAfter, row_height_);
+    group->resize(group->width(), group->height() - row_height_);
+  }
+  if (flags.uninstall_mode) {
+    Check(ControlId::kCopy, true);
+    Post(&SetupDialog::OnCopyClicked);
+  }
+  const int del_state = ini.Option("Del");
+  if (ApplyOptionState(ControlId::kDeleteAfter, del_state) && !installed_state) {
+    ++right_freed;
+    group->resize(group->width(), group->height() - row_height_);
+  }
+  if (!IsOffered(copy_state) && !IsOffered(del_state)) {
+    group->hide();
+    right_freed = 5;
+  }
+
+  const int n = std::min(left_freed, right_freed);
+  const ControlId bottom_row[] = {ControlId::kExecute, ControlId::kCancel, ControlId::kReadme,
+                                  ControlId::kIconPlace};
+  if (ini.GetInt("Setup", "Auto", 0) != 0) {
+    for (ControlId id : bottom_row) C(id)->hide();
+    C(ControlId::kBrowseFolder)->hide();
+    rows_collapsed_ = n + 1;
+    starts_by_itself_ = true;
+    Post(&SetupDialog::OnExecute);
+  } else {
+    for (ControlId id : bottom_row) MoveUp(id, n * row_height_);
+    rows_collapsed_ = n;
+  }
+  if (flags.uninstall_mode && installed_state) starts_by_itself_ = true;
+  setFixedSize(width(), height() - rows_collapsed_ * row_height_);
+  C(ControlId::kExecute)->setFocus();
+}
+
+void SetupDialog::LoadIcons() {
+  const std::optional<std::string> icon = ctx_.ini.Get("Desktop", "Icon");
+  if (!icon) return;
+  std::string path = ToSlashes(*icon);
+  if (path[0] != '/') path = JoinPath(ctx_.package_folder, path);
+  // An icon file holds several images; other image files have the one at index 0.
+  QImageReader reader(QString::fromStdString(path));
+  const int index = ctx_.ini.GetInt("Check", "IconNo", 0);
+  if (index > 0 && !reader.jumpToImage(index)) return;
+  const QImage image = reader.read();
+  if (image.isNull()) return;
+  auto scaled = [&image](int size) {
+    return QPixmap::fromImage(
+        image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  };
+  large_icon_ = QIcon(scaled(kLargeIcon));
+  small_icon_ = QIcon(scaled(kSmallIcon));
+  setWindowIcon(large_icon_);
+}
+
+bool SetupDialog::ApplyOptionState(ControlId id, int state) {
+  // An offered box is left as it is: the installed state may have checked it already.
+  if (state == kOptionChosen || state == kOptionForced) Check(id, true);
+  C(id)->setVisible(IsOffered(state));
+  return GivesUpRow(state);
+}
+
+void SetupDialog::Check(ControlId id, bool on) {
+  qobject_cast<QAbstractButton*>(C(id))->setChecked(on);
+}
+
+void SetupDialog::MoveUp(ControlId id, int pixels) {
+  QWidget* w = C(id);
+  w->move(w->x(), w->y() - pixels);
+}
+
+void SetupDialog::Post(void (SetupDialog::*handler)()) {
+  QMetaObject::invokeMethod(
+      this, [this, handler] { (this->*handler)(); }, Qt::QueuedConnection);
+}
+
+void SetupDialog::Finish() {
+  finished_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+}
+
+void SetupDialog::OnExecute() {
+  if (running_ || finished_) return;
+  for (ControlId id : {ControlId::kExecute, ControlId::kCancel, ControlId::kReadme,
+                       ControlId::kBrowseMenu, ControlId::kBrowseFolder}) {
+    Hide(id);
+  }
+  running_ = true;
+  if (ctx_.flags.state == SetupState::kInstalled && IsChecked(ControlId::kCopy)) {
+    RunUninstallSequence(ctx_, *this);
+  } else {
+    RunInstallSequence(ctx_, *this);
+  }
+  ctx_.ini.Flush();
+  running_ = false;
+  Finish();
+}
+
+void SetupDialog::OnCancel() {
+  if (running_ || finished_) return;
+  ctx_.ini.Write("Menu", "Change", "");
+  Finish();
+}
+
+void SetupDialog::OnReadme() {
+  if (finished_) return;
+  if (!small_icon_.isNull()) setWindowIcon(small_icon_);
+  int result = 1;
+  {
+    ReadmeDialog readme(ctx_, ctx_.flags.readme_start_page, this);
+    result = hooks_.run_modal(&readme);
+  }
+  if (result == 0) Finish();
+  if (!large_icon_.isNull()) setWindowIcon(large_icon_);
+}
+
+void SetupDialog::OnBrowseFolder() {
+  if (!hooks_.choose_folder) return;
+  const std::optional<std::string> chosen =
+      hooks_.choose_folder(this, Text(Msg::kBrowseInstallTitle), InstallFolderText());
+  if (!chosen) return;
+  std::string folder = *chosen;
+  if (auto name = ctx_.ini.Get("Root", "Name")) folder = JoinChosenFolder(folder, *name);
+  SetControlText(static_cast<int>(ControlId::kInstallFolder), folder);
+}
+
+void SetupDialog::OnBrowseMenu() {
+  const std::optional<std::string> name = ctx_.ini.Get("Menu", "Name");
+  if (!name || !hooks_.choose_folder) return;
+  const std::string title =
+      Text(Msg::kBrowseMenuTitleHead) + "\"" + *name + "\"" + Text(Msg::kBrowseMenuTitleTail);
+  std::optional<std::string> start =
+      SetupIni(JoinPath(InstallFolderText(), "Setup.ini")).Get("Menu", "Named");
+  if (!start) start = ctx_.ini.Get("Menu", "Named");
+  if (!start) start = ShellFolder(ctx_.registry, ctx_.folders, "Programs");
+  const std::optional<std::string> chosen = hooks_.choose_folder(this, title, ToSlashes(*start));
+  if (!chosen) return;
+  ctx_.ini.Write("Menu", "Change", JoinChosenFolder(*chosen, *name));
+}
+
+void SetupDialog::OnMenuClicked() {
+  C(ControlId::kBrowseMenu)->setVisible(IsChecked(ControlId::kMenu));
+}
+
+void SetupDialog::OnCopyClicked() {
+  if (ctx_.flags.state == SetupState::kFresh || finished_) return;
+  const bool uninstall = IsChecked(ControlId::kCopy);
+  for (ControlId id : {ControlId::kMenu, ControlId::kDesktop, ControlId::kStartup, ControlId::kExt,
+                       ControlId::kSendTo, ControlId::kBrowseMenu}) {
+    C(id)->setEnabled(!uninstall);
+  }
+  if (uninstall && ctx_.flags.uninstall_mode) Post(&SetupDialog::OnExecute);
+}
+
+std::string SetupDialog::InstallFolderText() const {
+  return ToSlashes(ControlText(static_cast<int>(ControlId::kInstallFolder)));
+}
+
+bool SetupDialog::IsChecked(ControlId id) const {
+  auto* box = qobject_cast<QAbstractButton*>(C(id));
+  return box && box->isChecked();
+}
+
+void SetupDialog::SetStatus(const std::string& text) {
+  SetControlText(static_cast<int>(ControlId::kStatus), text);
+  C(ControlId::kStatus)->repaint();
+}
+
+void SetupDialog::Pause(ControlId id) {
+  Hide(id);
+  Wait(kPauseMs);
+}
+
+void SetupDialog::RepaintHost() {
+  if (QWidget* host = parentWidget()) host->update();
+}
+
+void SetupDialog::RepaintDialog() {
+  update();
+}
+
+void SetupDialog::Hide(ControlId id) {
+  if (QWidget* w = C(id)) w->hide();
+}
+
+void SetupDialog::Disable(ControlId id) {
+  if (QWidget* w = C(id)) w->setEnabled(false);
+}
+
+void SetupDialog::Wait(int milliseconds) {
+  WaitProcessingEvents(milliseconds * hooks_.wait_percent / 100);
+}
+
+void SetupDialog::reject() {
+  OnCancel();
+}
+
+void SetupDialog::paintEvent(QPaintEvent* event) {
+  TemplateDialog::paintEvent(event);
+  if (large_icon_.isNull()) return;
+  QPainter painter(this);
+  const QPoint at = C(ControlId::kIconPlace)->pos();
+  large_icon_.paint(&painter, QRect(at, QSize(kLargeIcon, kLargeIcon)));
+}
+
+}  // namespace setup

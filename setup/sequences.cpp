@@ -1,0 +1,83 @@
+#include "setup/sequences.h"
+
+#include "setup/associations.h"
+#include "setup/copy_files.h"
+#include "setup/messages.h"
+#include "setup/reg_entries.h"
+#include "setup/run_entries.h"
+#include "setup/shortcuts.h"
+#include "setup/uninstall.h"
+
+namespace setup {
+
+void RunInstallSequence(StepContext& ctx, SequenceControls& controls) {
+  DialogState& dialog = ctx.dialog;
+  RemoveOldMenu(ctx);
+  ctx.ini.Write("Menu", "Named", ctx.ini.GetString("Menu", "Change"));
+  ctx.ini.Write("Menu", "Change", "");
+  for (ControlId id : {ControlId::kInstallFolder, ControlId::kMenu, ControlId::kDesktop,
+                       ControlId::kStartup, ControlId::kExt, ControlId::kSendTo, ControlId::kCopy,
+                       ControlId::kDeleteAfter, ControlId::kInstallerGroup}) {
+    controls.Disable(id);
+  }
+  // An installed copy run again only redoes the shortcuts, associations and entries.
+  if (!ctx.ini.RecordsInstallation()) {
+    dialog.SetStatus(Text(Msg::kStatusCopying));
+    CopyFiles(ctx);
+  }
+  dialog.Pause(ControlId::kInstallFolder);
+  dialog.SetStatus(Text(Msg::kStatusSystemSetup));
+
+  MakeMenuShortcuts(ctx, ctx.ini, dialog.IsChecked(ControlId::kMenu));
+  dialog.Pause(ControlId::kMenu);
+  MakeFolderShortcut(ctx, ctx.ini, dialog.IsChecked(ControlId::kDesktop), "Desktop");
+  dialog.Pause(ControlId::kDesktop);
+  MakeFolderShortcut(ctx, ctx.ini, dialog.IsChecked(ControlId::kStartup), "Startup");
+  dialog.Pause(ControlId::kStartup);
+  MakeAssociations(ctx, dialog.IsChecked(ControlId::kExt));
+  dialog.Pause(ControlId::kExt);
+  MakeSendToShortcuts(ctx, ctx.ini, dialog.IsChecked(ControlId::kSendTo));
+  dialog.Pause(ControlId::kSendTo);
+
+  RegisterUninstall(ctx);
+  ApplyRegEntries(ctx, true);
+  FinishInstallFolder(ctx);
+  controls.Hide(ControlId::kCopy);
+  controls.Hide(ControlId::kDeleteAfter);
+  dialog.Pause(ControlId::kInstallerGroup);
+
+  StartAfterInstall(ctx);
+  RunEntries(ctx, "Make");
+  dialog.SetStatus(Text(Msg::kStatusInstallDone));
+  controls.Wait(kFinalStatusMs);
+}
+
+void RunUninstallSequence(StepContext& ctx, SequenceControls& controls) {
+  DialogState& dialog = ctx.dialog;
+  dialog.SetStatus(Text(Msg::kStatusUninstallBegins));
+  RunEntries(ctx, "Erase");
+  RemoveOldMenu(ctx);
+  dialog.Pause(ControlId::kMenu);
+  MakeFolderShortcut(ctx, ctx.ini, false, "Desktop");
+  dialog.Pause(ControlId::kStartup);
+  MakeFolderShortcut(ctx, ctx.ini, false, "Startup");
+  controls.Hide(ControlId::kDesktop);
+  MakeAssociations(ctx, false);
+  UnregisterProgram(ctx);
+  dialog.Pause(ControlId::kExt);
+  MakeSendToShortcuts(ctx, ctx.ini, false);
+  dialog.Pause(ControlId::kSendTo);
+  ApplyRegEntries(ctx, false);
+
+  dialog.SetStatus(Text(Msg::kStatusDeletingFiles));
+  DeleteInstalledFiles(ctx);
+  dialog.Pause(ControlId::kInstallFolder);
+  ShowLeftoverMessage(ctx);  // repaints the host window after its message box
+
+  ctx.ini.Flush();
+  dialog.SetStatus(Text(Msg::kStatusUninstallDone));
+  controls.Wait(kFinalStatusMs);
+  ctx.flags.state = SetupState::kUninstalled;
+}
+
+}  // namespace setup
