@@ -23,9 +23,10 @@
 #include <vector>
 
 #include "folvet/app/command_line.h"
-#include "folvet/app/qt/builtin_pdf_printer.h"
 #include "folvet/app/qt/folvet_app.h"
 #include "folvet/doc/qt/doc_host.h"
+#include "folvet/print/qt/printers.h"
+#include "folvet/print/qt/printing_layer.h"
 #include "folvet/qt/icons.h"
 #include "folvet/qt/main_frame.h"
 #include "folvet/qt/message_box.h"
@@ -95,8 +96,10 @@ int main(int argc, char** argv) {
   if (qt_texts.load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_texts);
 
-  folvet::BuiltInPdfPrinterSystem printers;
+  folvet::QtPrinterSystem printers;
   folvet::CFolvetApp app(platform::ProcessRegistry(), printers);
+  // The layout, font and printer dialogs and printing itself.
+  folvet::FolvetPrintingLayer printing(app, printers);
   if (!app.InitInstance(args, show_command)) return 1;
   WriteReport(app, false);
   QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&app] { WriteReport(app, true); });
