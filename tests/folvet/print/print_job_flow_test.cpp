@@ -1,0 +1,215 @@
+// Print jobs as the user sees them: the print command's dialog, the progress dialog and
+// its abort button, print files, failures that show the job message, and printers that
+// are gone.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "folvet/qt/main_frame.h"
+#include "print_test_support.h"
+
+namespace folvet {
+namespace {
+
+using print_testing::PdfPages;
+using print_testing::PdfText;
+using print_testing::PrintFixture;
+
+constexpr char kJobFailed[] = "印刷ｼﾞｮﾌﾞを開始できませんでした。";
+
+std::string Lines(int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += "line " + std::to_string(k) + "\r\n";
+  return text;
+}
+
+class PrintFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.Start({"/A4Port"}));
+    CFolvetView* probe = f.Open(f.Write("probe.txt", "x\r\n"));
+    ASSERT_NE(probe, nullptr);
+    lps = probe->geometry().LPS();
+  }
+  CFolvetView* ThreeSheets(const std::string& name = "three.txt") {
+    CFolvetView* view = f.Open(f.Write(name, Lines(lps * 2 + 1)));
+    EXPECT_EQ(view->GetDocument()->doc().m_nSheets, 3);
+    return view;
+  }
+  PrintFixture f;
+  int lps = 0;
+};
+
+TEST_F(PrintFlow, InteractiveJobShowsDialogAndProgress) {
+  CFolvetView* view = ThreeSheets();
+  int dialogs = 0;
+  f.printing().SetPrintDialogForTest([&](PrintDlgData& data, PrintInfo& info, QWidget*) {
+    ++dialogs;
+    EXPECT_EQ(info.nMinPage, 1);
+    EXPECT_EQ(info.nMaxPage, 3);
+    // At first the dialog opens on the default printer: here the built-in one.
+    auto names = ParseDevNames(data.hDevNames.value_or(""));
+    EXPECT_TRUE(names && names->device == kPdfPrinterName);
+    return true;
+  });
+  std::vector<std::string> lines;
+  std::vector<int> bar;
+  bool disabled = false;
+  f.printing().SetPageObserverForTest([&](int printed) {
+    CPrintProgressDlg* dlg = f.printing().progress_dialog();
+    ASSERT_NE(dlg, nullptr);
+    if (printed == 1) {
+      lines = {dlg->Get<QLabel>(1018)->text().toStdString(),
+               dlg->Get<QLabel>(1019)->text().toStdString()};
+      disabled = !f.app->m_pMainWnd->isEnabled();
+      EXPECT_TRUE(dlg->isVisible());
+      EXPECT_TRUE(dlg->Get<QAbstractButton>(2)->isEnabled()) << "中断 stays usable";
+    }
+    bar.push_back(dlg->m_progress->value());
+    EXPECT_EQ(dlg->m_progress->maximum(), 3);
+  });
+  f.printing().PrintDocument(*view);
+
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "three.txt を");
+  EXPECT_EQ(lines[1], f.pdf_dir.path().toStdString() + " で印刷中");
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(bar, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
+  EXPECT_EQ(f.printing().progress_dialog(), nullptr);
+  ASSERT_EQ(f.Pdfs().size(), 1u);
+  EXPECT_EQ(PdfPages(f.Pdfs()[0]), 3);
+}
+
+TEST_F(PrintFlow, QuietJobShowsNothingAndUsesTheSetsPrinter) {
+  CFolvetView* view = ThreeSheets();
+  bool asked = false;
+  f.printing().SetPrintDialogForTest([&](PrintDlgData&, PrintInfo&, QWidget*) {
+    asked = true;
+    return false;
+  });
+  bool disabled = false;
+  f.printing().SetPageObserverForTest([&](int) {
+    EXPECT_EQ(f.printing().progress_dialog(), nullptr);
+    disabled = disabled || !f.app->m_pMainWnd->isEnabled();
+  });
+  f.PrintQuiet(*view);
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(disabled);
+  EXPECT_EQ(f.Pdfs().size(), 1u);
+}
+
+TEST_F(PrintFlow, CancelledDialogPrintsNothing) {
+  CFolvetView* view = ThreeSheets();
+  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return false; });
+  f.printing().PrintDocument(*view);
+  EXPECT_TRUE(f.Pdfs().empty());
+  EXPECT_TRUE(f.messages.empty());
+  EXPECT_FALSE(f.printing().last_job().started);
+}
+
+TEST_F(PrintFlow, HeadlessInteractivePrintActsCancelled) {
+  CFolvetView* view = ThreeSheets();
+  SetDialogsCanWaitForTest(false);
+  f.printing().PrintDocument(*view);
+  EXPECT_TRUE(f.Pdfs().empty());
+}
+
+TEST_F(PrintFlow, AbortAfterFirstPageThrowsTheJobAway) {
+  CFolvetView* view = ThreeSheets();
+  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return true; });
+  int pages = 0;
+  f.printing().SetPageObserverForTest([&](int printed) {
+    pages = printed;
+    if (printed == 1) f.printing().progress_dialog()->Get<QAbstractButton>(2)->click();
+  });
+  f.printing().PrintDocument(*view);
+  EXPECT_EQ(pages, 1) << "the job ends after the page in progress";
+  EXPECT_EQ(f.printing().last_job().result, PrintJobResult::kAborted);
+  EXPECT_TRUE(f.messages.empty());
+  EXPECT_TRUE(f.Pdfs().empty()) << "an aborted job leaves no file";
+  EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
+}
+
+TEST_F(PrintFlow, PrintToFileProposesOutputPrnAndShowsThePath) {
+  CFolvetView* view = ThreeSheets();
+  f.printing().SetPrintDialogForTest([](PrintDlgData& data, PrintInfo& info, QWidget*) {
+    data.print_to_file = true;
+    info.nFromPage = 2;
+    info.nToPage = 3;
+    return true;
+  });
+  const std::string target = f.dir.filePath("job.prn").toStdString();
+  std::string proposed;
+  f.printing().SetPrintFileDialogForTest([&](const std::string& name, QWidget*) {
+    proposed = name;
+    return target;
+  });
+  std::string printer_line;
+  f.printing().SetPageObserverForTest([&](int) {
+    printer_line = f.printing().progress_dialog()->Get<QLabel>(1019)->text().toStdString();
+  });
+  f.printing().PrintDocument(*view);
+  EXPECT_EQ(proposed, "Output.prn");
+  EXPECT_EQ(printer_line, target + " で印刷中");
+  EXPECT_EQ(PdfPages(target), 2) << "pages 2 to 3";
+  EXPECT_NE(PdfText(target).find("Page 2 of 3"), std::string::npos);
+  EXPECT_TRUE(f.Pdfs().empty());
+
+  // Cancelling the file dialog stops the job.
+  f.printing().SetPrintFileDialogForTest([](const std::string&, QWidget*) { return ""; });
+  f.printing().PrintDocument(*view);
+  EXPECT_FALSE(f.printing().last_job().started);
+}
+
+TEST_F(PrintFlow, UnwritableFolderShowsTheJobMessageAlsoWhenQuiet) {
+  CFolvetView* view = ThreeSheets();
+  // A folder below a plain file can be made by nobody, root included.
+  const std::string locked = f.Write("plain-file", "x") + "/pdf";
+  setenv(kPdfFolderVariable, locked.c_str(), 1);
+  f.PrintQuiet(*view);
+  EXPECT_EQ(f.messages, std::vector<std::string>{kJobFailed});
+  EXPECT_EQ(f.printing().last_job().result, PrintJobResult::kStartFailed);
+  EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
+
+  f.messages.clear();
+  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return true; });
+  f.printing().PrintDocument(*view);
+  EXPECT_EQ(f.messages, std::vector<std::string>{kJobFailed});
+  EXPECT_TRUE(f.app->m_pMainWnd->isEnabled()) << "enabled again after the failed start";
+}
+
+TEST_F(PrintFlow, PrinterThatIsGoneMeasuresZeroAndPrintsNothing) {
+  CDeviceSet& set = f.app->m_dlgDeviceSet.Set();
+  set.Driver = "Old";
+  set.Device = "no-such-queue-here";
+  set.Output = "ipp://nowhere/";
+  set.SizeValid = false;
+  f.app->m_dlgDeviceSet.UpdatePageSize();
+  EXPECT_EQ(set.HorzSize, 0);
+  EXPECT_EQ(set.VertSize, 0);
+  CFolvetView* view = f.Open(f.Write("gone.txt", Lines(5)));
+  ASSERT_NE(view, nullptr);
+  f.PrintQuiet(*view);
+  f.printing().OnFilePrintDirect(*view);
+  EXPECT_TRUE(f.Pdfs().empty());
+  EXPECT_TRUE(f.messages.empty()) << "no printer DC: nothing printed, nothing shown";
+}
+
+TEST_F(PrintFlow, LongTitleIsCutForTheJobAndTheProgressDialog) {
+  const std::string name = std::string(36, 'n') + ".txt";  // 40 bytes
+  CFolvetView* view = f.Open(f.Write(name, Lines(2)));
+  ASSERT_NE(view, nullptr);
+  f.printing().OnFilePrintDirect(*view);
+  EXPECT_EQ(f.printing().last_job().title, name.substr(0, 31));
+  ASSERT_EQ(f.Pdfs().size(), 1u);
+  EXPECT_EQ(QFileInfo(QString::fromStdString(f.Pdfs()[0])).fileName().toStdString(),
+            name.substr(0, 31) + ".pdf");
+}
+
+}  // namespace
+}  // namespace folvet
