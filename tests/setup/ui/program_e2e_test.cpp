@@ -1,0 +1,135 @@
+// The built setup program as a user runs it, without a display, in a private HOME, XDG
+// folders and registry: an automatic installation, the uninstall the installed copy
+// runs with "uninstall", its self-removal, and runs that have nothing to do.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/setup/setup_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using setup_test::ReadText;
+using setup_test::WriteText;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/setupui-e2e-XXXXXX";
+    root_ = mkdtemp(pattern);
+    home_ = root_ + "/home";
+    package_ = root_ + "/package";
+    fs::create_directories(home_);
+    fs::create_directories(package_);
+    const std::string built = std::string(FOLVET_BINARY_DIR) + "/setup/setup";
+    ASSERT_TRUE(fs::exists(built)) << built;
+    fs::copy_file(built, package_ + "/setup");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // Runs a program with the private environment and no display; returns its exit code.
+  int Run(const std::vector<std::string>& args, const std::string& folder) {
+    std::vector<std::string> env = {
+        "HOME=" + home_,
+        "XDG_DATA_HOME=" + home_ + "/.local/share",
+        "XDG_CONFIG_HOME=" + home_ + "/.config",
+        "XDG_CACHE_HOME=" + home_ + "/.cache",
+        "XDG_RUNTIME_DIR=" + root_,
+        "REGISTRY_HOME=" + root_ + "/registry",
+        "SETUP_REBOOT_LOG=" + root_ + "/reboot.log",
+        "PATH=/usr/bin:/bin",
+        "LANG=C.UTF-8",
+    };
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const std::string log = root_ + "/stderr.txt";
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static bool WaitUntilGone(const std::string& path, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (!fs::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !fs::exists(path);
+  }
+
+  std::string root_, home_, package_;
+};
+
+TEST_F(ProgramTest, InstallsThenUninstallsAndRemovesItself) {
+  WriteText(package_ + "/app.txt", "application");
+  WriteText(package_ + "/doc/guide.txt", "guide");
+  WriteText(package_ + "/Setup.ini",
+            "[Setup]\nName=Demo\nAuto=1\n[Root]\nName=%programs%\\Demo\n"
+            "[CopyFile]\n0=app.txt\n1=doc\\guide.txt\n"
+            "[MakeDirectory]\n1=doc\n[Check]\nCopy=0\nDel=0\n[Del]\nAuto=1\n");
+  ASSERT_EQ(Run({"./setup"}, package_), 0) << ReadText(root_ + "/stderr.txt");
+
+  const std::string installed = home_ + "/.local/opt/Demo";
+  EXPECT_EQ(ReadText(installed + "/app.txt"), "application");
+  EXPECT_EQ(ReadText(installed + "/doc/guide.txt"), "guide");
+  ASSERT_TRUE(fs::exists(installed + "/setup"));
+  ASSERT_TRUE(fs::exists(installed + "/Setup.ini"));
+  const std::string hklm = ReadText(root_ + "/registry/HKEY_LOCAL_MACHINE.reg");
+  EXPECT_NE(hklm.find(installed + "/setup\\\" uninstall"), std::string::npos) << hklm;
+  // The package itself is untouched.
+  EXPECT_TRUE(fs::exists(package_ + "/app.txt"));
+
+  ASSERT_EQ(Run({installed + "/setup", "uninstall"}, installed), 0)
+      << ReadText(root_ + "/stderr.txt");
+  EXPECT_FALSE(fs::exists(installed + "/app.txt"));
+  // The "remove" run it started waits a moment before it deletes the program file.
+  EXPECT_TRUE(fs::exists(installed + "/setup"));
+  EXPECT_TRUE(WaitUntilGone(installed + "/setup", 30));
+  EXPECT_TRUE(WaitUntilGone(installed, 30));
+  const std::string trash = home_ + "/.local/share/Trash";
+  EXPECT_TRUE(fs::exists(trash + "/files/Setup.ini"));
+  EXPECT_NE(ReadText(trash + "/info/Setup.ini.trashinfo").find("Path="), std::string::npos);
+  EXPECT_EQ(ReadText(root_ + "/registry/HKEY_LOCAL_MACHINE.reg").find("Uninstall\\Demo]"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ + "/reboot.log"));
+}
+
+TEST_F(ProgramTest, RunsWithNothingToDoEndWithoutInstalling) {
+  // A missing, an empty, and a Setup.ini that would wait for a click nobody can give.
+  for (const std::string& ini : {std::string(), std::string("\n"),
+                                 std::string("[Setup]\nName=Demo\n[Root]\nName=Demo\n"
+                                             "[CopyFile]\n0=setup\n[Readme]\nDone=2\n"
+                                             "File=missing.txt\n[Go]\nAgree=1\n")}) {
+    if (!ini.empty()) WriteText(package_ + "/Setup.ini", ini);
+    EXPECT_EQ(Run({"./setup"}, package_), 0) << ReadText(root_ + "/stderr.txt");
+    EXPECT_FALSE(fs::exists(home_ + "/.local/opt/Demo"));
+    EXPECT_FALSE(fs::exists("/Demo"));
+  }
+  EXPECT_TRUE(fs::exists(package_ + "/setup"));
+}
+
+}  // namespace
