@@ -84,6 +84,12 @@ const CodePage& DetectDocumentCodePage(std::string_view head,
 // binary. A sequence cut off at the end of `head` is no failure.
 bool IsUtf8Text(std::string_view head);
 
+// The bytes of a file that reads back as the UTF-8 text `utf8` (a document made from
+// Unicode text, such as the clipboard's): the text itself, with the byte order mark in
+// front only when its first kCodePageSampleBytes bytes would not show that it is UTF-8
+// (no multi-byte character there, but one later).
+std::string Utf8DocumentBytes(std::string_view utf8);
+
 // Length of the UTF-8 sequence starting at s[pos] (1 for an invalid byte).
 std::size_t Utf8CharLength(std::string_view s, std::size_t pos);
 

@@ -1,4 +1,5 @@
 // The UTF-8 document code page and the rules that tell a UTF-8 file from a Shift-JIS one.
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/codepage.h"
@@ -183,6 +184,15 @@ const CodePage& DetectDocumentCodePage(std::string_view head, const CodePage& ot
 bool IsUtf8Text(std::string_view head) {
   bool multi_byte = false;
   return IsValidSample(head, true, &multi_byte);
+}
+
+std::string Utf8DocumentBytes(std::string_view utf8) {
+  std::string bytes;
+  const bool has_multi_byte =
+      std::any_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) != 0; });
+  if (has_multi_byte && !IsUtf8Document(utf8)) bytes.assign(kUtf8Bom);
+  bytes.append(utf8);
+  return bytes;
 }
 
 }  // namespace platform

@@ -88,7 +88,7 @@ struct TextTestClasses {
 
 }  // namespace
 
-CFolvetDoc::CFolvetDoc(const platform::CodePage& cp) : kinds_(cp), hex_(cp) {}
+CFolvetDoc::CFolvetDoc(const platform::CodePage& cp) : other_(&cp), kinds_(cp), hex_(cp) {}
 
 std::string CFolvetDoc::GetTitle() const {
   const std::size_t slash = m_strPathName.find_last_of('/');
@@ -96,6 +96,9 @@ std::string CFolvetDoc::GetTitle() const {
 }
 
 bool CFolvetDoc::IsTextFile(std::string_view head) const {
+  if (&code_page() == &platform::Utf8CodePage()) {
+    return platform::IsUtf8Text(head.substr(0, std::min(head.size(), kTextTestBytes)));
+  }
   const TextTestClasses c{std::strcmp(code_page().Name(), "CP932") == 0, &code_page()};
   enum { kSingle, kLead, kPair } state = kSingle;
   const std::size_t n = std::min(head.size(), kTextTestBytes);
@@ -147,18 +150,30 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
     std::unique_ptr<char[]> buf(new char[kReadBuffer]);
     std::size_t have = 0;
     bool eof = false;
-    // Gather the bytes of the text test; the same bytes are then read as the document,
-    // so nothing needs to seek back.
-    while (have < kTextTestBytes && !eof && result.ok()) {
+    // Gather the bytes that decide the code page and the text test; the same bytes are
+    // then read as the document, so nothing needs to seek back.
+    while (have < platform::kCodePageSampleBytes && !eof && result.ok()) {
       std::size_t got = 0;
       result = source.Read(buf.get() + have, kReadBuffer - have, got);
       if (result.ok() && got == 0) eof = true;
       have += got;
     }
-    if (result.ok()) {
-      if (IsTextFile(std::string_view(buf.get(), have))) {
+    // A read error ends the file where it happened: what was read still becomes lines.
+    if (!result.ok()) eof = true;
+    {
+      const std::string_view head(buf.get(), have);
+      kinds_ = ByteKinds(platform::DetectDocumentCodePage(head, *other_));
+      if (IsTextFile(head)) {
+        if (&code_page() == &platform::Utf8CodePage() &&
+            head.substr(0, platform::kUtf8Bom.size()) == platform::kUtf8Bom) {
+          // The mark only names the encoding: the first line (and its tab stops) starts
+          // behind it.
+          have -= platform::kUtf8Bom.size();
+          std::memmove(buf.get(), buf.get() + platform::kUtf8Bom.size(), have);
+        }
         ReadText(source, buf.get(), kReadBuffer, have, eof, layout.Tab, layout.CPL, result);
       } else {
+        kinds_ = ByteKinds(*other_);  // the dump shows bytes, in the usual code page
         ReadHexDump(source, buf.get(), kReadBuffer, have, eof, layout.LPC, layout.CPL, result);
       }
     }

@@ -21,7 +21,9 @@ namespace folvet {
 
 class CFolvetDoc {
  public:
-  // The code page the file's bytes are read in; it must outlive the document.
+  // `cp` is the code page of files that are not UTF-8 (it must outlive the document). A
+  // UTF-8 file is recognised from its start at each read (platform::IsUtf8Document); a
+  // file that fails the text test is dumped in `cp` whatever its start.
   explicit CFolvetDoc(const platform::CodePage& cp = platform::Cp932CodePage());
 
   // Opens `path` with writers shut out (refused while another program writes it) and
@@ -38,12 +40,14 @@ class CFolvetDoc {
   // with sharing shut out entirely. The status of a failed read goes to `error`.
   ReloadResult Reload(const CDeviceSet& set, platform::Status* error = nullptr);
 
-  // Appends the lines of the file behind `source` (classified from its first 256 bytes)
-  // and sets the sheet count; `status` is recorded as the file's status.
+  // Appends the lines of the file behind `source` (its code page decided from its first
+  // 4096 bytes, text or binary from its first 256) and sets the sheet count; `status` is
+  // recorded as the file's status. A UTF-8 byte order mark is no part of the text.
   platform::Status ReadDocument(ByteSource& source, const FileStatus& status,
                                 const CDeviceSet& set);
 
-  // The text test on the first bytes of a file (at most 256 are looked at).
+  // The text test of the document's code page on the first bytes of a file (at most 256
+  // are looked at).
   bool IsTextFile(std::string_view head) const;
   // One line with its tabs replaced by spaces up to the next stop of width `tab`.
   std::string ExpandTabs(std::string_view line, int tab) const;
@@ -53,6 +57,8 @@ class CFolvetDoc {
   const std::string& GetPathName() const { return m_strPathName; }
   void SetPathName(const std::string& path) { m_strPathName = path; }
   std::string GetTitle() const;  // the file name, for captions and print jobs
+  // The code page of the lines: the one the file was read in (a hex dump's is always
+  // the non-UTF-8 one). Views draw the lines with it.
   const platform::CodePage& code_page() const { return kinds_.code_page(); }
 
   DisplayLines m_lines;
@@ -65,6 +71,7 @@ class CFolvetDoc {
   void ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof,
                    int lpc, int cpl, platform::Status& status);
 
+  const platform::CodePage* other_;  // the code page of files that are not UTF-8
   ByteKinds kinds_;
   HexDumpFormatter hex_;
   std::string m_strPathName;

@@ -190,5 +190,14 @@ TEST(Utf8DetectionTest, TextTest) {
   }
 }
 
+TEST(Utf8DetectionTest, UnicodeTextBecomesBytesThatReadBackAsUtf8) {
+  const std::string late_japanese = std::string(kCodePageSampleBytes + 10, 'a') + "日本";
+  EXPECT_EQ(Utf8DocumentBytes("abc\r\n"), "abc\r\n");  // ASCII reads the same either way
+  EXPECT_EQ(Utf8DocumentBytes("日本\r\n語"), "日本\r\n語");
+  // Japanese only after the sample: the mark in front is what tells the reader.
+  EXPECT_EQ(Utf8DocumentBytes(late_japanese), std::string(kUtf8Bom) + late_japanese);
+  EXPECT_TRUE(IsUtf8Document(Utf8DocumentBytes(late_japanese)));
+}
+
 }  // namespace
 }  // namespace platform
