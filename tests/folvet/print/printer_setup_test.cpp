@@ -1,0 +1,168 @@
+// The font and printer commands and the hand-over of a set's printer to print dialogs.
+#include <gtest/gtest.h>
+
+#include <QFontDialog>
+#include <QTimer>
+
+#include "folvet/qt/main_frame.h"
+#include "print_test_support.h"
+
+namespace folvet {
+namespace {
+
+using print_testing::PrintFixture;
+
+constexpr int ID_FONT = 32772;
+constexpr int ID_PRINTER = 32773;
+
+class PrinterSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.Start({"/A4Port"}));
+    SetDialogsCanWaitForTest(true);
+  }
+  void TearDown() override { SetPrinterDialogForTest(nullptr); }
+  std::string Stored(const std::string& value) {
+    return f.app->profile().GetString(std::string(kDeviceSetSection) + "\\A4Port", value, "");
+  }
+  // Runs the font command with the dialog answered by `answer` (nullptr: Cancel).
+  bool FontCommand(std::function<void(QFontDialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+      auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      if (answer) {
+        answer(*dlg);
+        dlg->accept();
+      } else {
+        dlg->reject();
+      }
+    });
+    return f.app->RunSettingsCommand(ID_FONT, f.app->m_pMainWnd);
+  }
+  PrintFixture f;
+};
+
+TEST_F(PrinterSetupTest, FontCancelChangesNothing) {
+  const std::string before = Stored("Font");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(FontCommand(nullptr));
+  EXPECT_EQ(Stored("Font"), before);
+}
+
+TEST_F(PrinterSetupTest, ChosenFontIsKeptWholeAndSaved) {
+  const platform::LogFont before = f.app->m_dlgDeviceSet.Set().Font;
+  EXPECT_TRUE(FontCommand([](QFontDialog& dlg) {
+    QFont font("DejaVu Serif");
+    font.setPointSize(14);
+    font.setBold(true);
+    font.setItalic(true);
+    font.setUnderline(true);
+    dlg.setCurrentFont(font);
+  }));
+  const platform::LogFont& now = f.app->m_dlgDeviceSet.Set().Font;
+  EXPECT_EQ(now.lfHeight, -14);
+  EXPECT_EQ(now.lfWeight, 700);
+  EXPECT_EQ(now.lfItalic, 1);
+  EXPECT_EQ(now.lfUnderline, 1);
+  EXPECT_EQ(now.lfFaceName, "DejaVu Serif");
+  EXPECT_EQ(now.lfCharSet, before.lfCharSet) << "what the dialog does not show is kept";
+  const std::string stored = Stored("Font");
+  EXPECT_NE(stored.find("DejaVu Serif"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("700"), std::string::npos) << stored;
+}
+
+TEST_F(PrinterSetupTest, UnchangedSubstitutedFamilyKeepsTheStoredName) {
+  platform::LogFont lf;
+  lf.lfHeight = -11;
+  lf.lfFaceName = "ＭＳ ゴシック";
+  const QFont shown = LogFontToDialogFont(lf);
+  EXPECT_EQ(shown.pointSize(), 11);
+  EXPECT_EQ(DialogFontToLogFont(shown, lf).lfFaceName, "ＭＳ ゴシック");
+}
+
+TEST_F(PrinterSetupTest, PreparePrintDialogCopiesTheSetsPrinter) {
+  CDeviceSet set;
+  set.Driver = "Drv12345";
+  set.Device = "dev";
+  set.Output = "ipp:/";
+  DevModeFields fields;
+  fields.printer_name = "dev";
+  set.DevMode = BuildDevMode(fields) + "trailing bytes past the block";
+  PrintDlgData data = PreparePrintDialog(set);
+  ASSERT_TRUE(data.hDevNames);
+  EXPECT_EQ(data.hDevNames->size(), 8u + 9 + 4 + 6);
+  ASSERT_TRUE(data.hDevMode);
+  EXPECT_EQ(data.hDevMode->size(), kDevModeBaseSize) << "exactly the block's own bytes";
+
+  set.Output.clear();
+  set.DevMode = std::string("garbage");
+  data = PreparePrintDialog(set);
+  EXPECT_FALSE(data.hDevNames);
+  EXPECT_FALSE(data.hDevMode);
+}
+
+TEST_F(PrinterSetupTest, LandscapePaperMeasuresAgainAndSaves) {
+  CDeviceSet& set = f.app->m_dlgDeviceSet.Set();
+  f.app->m_dlgDeviceSet.UpdatePageSize();
+  ASSERT_EQ(set.Device, kPdfPrinterName);
+  ASSERT_EQ(set.HorzSize, 200);
+  ASSERT_EQ(set.VertSize, 287);
+  SetPrinterDialogForTest([](const PrintDlgData& data, QWidget*) -> std::optional<PrinterIdentity> {
+    auto names = ParseDevNames(data.hDevNames.value_or(""));
+    EXPECT_TRUE(names && names->device == kPdfPrinterName) << "opens on the set's printer";
+    PrinterIdentity p = PdfPrinterIdentity();
+    DevModeFields fields = *ParseDevMode(*p.DevMode);
+    fields.orientation = kLandscape;
+    p.DevMode = BuildDevMode(fields);
+    return p;
+  });
+  EXPECT_TRUE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
+  EXPECT_EQ(set.HorzSize, 287);
+  EXPECT_EQ(set.VertSize, 200);
+  EXPECT_EQ(f.app->profile().GetInt(std::string(kDeviceSetSection) + "\\A4Port", "PrinterInit", 0),
+            1);
+}
+
+TEST_F(PrinterSetupTest, PrinterCancelOrNoSettingsSavesNothing) {
+  CDeviceSet& set = f.app->m_dlgDeviceSet.Set();
+  f.app->m_dlgDeviceSet.UpdatePageSize();
+  const std::string device_before = Stored("Device");
+  SetPrinterDialogForTest([](const PrintDlgData&, QWidget*) { return std::nullopt; });
+  EXPECT_FALSE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
+  SetPrinterDialogForTest([](const PrintDlgData&, QWidget*) -> std::optional<PrinterIdentity> {
+    PrinterIdentity p = PdfPrinterIdentity();
+    p.Device = "other";
+    p.DevMode.reset();
+    return p;
+  });
+  EXPECT_FALSE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
+  EXPECT_EQ(Stored("Device"), device_before);
+  EXPECT_EQ(set.HorzSize, 200);
+}
+
+TEST_F(PrinterSetupTest, PageSizeIsMeasuredOncePerPrinter) {
+  // A printer system that counts its measurements.
+  struct Counting : QtPrinterSystem {
+    std::optional<PrintableArea> MeasurePrintableArea(
+        const std::string& device, const std::optional<std::string>& devmode) override {
+      ++count;
+      return QtPrinterSystem::MeasurePrintableArea(device, devmode);
+    }
+    int count = 0;
+  } printers;
+  CDeviceSetDlg sets(f.app->profile(), printers);
+  sets.LoadSet("A4Port");
+  sets.UpdatePageSize();
+  sets.UpdatePageSize();
+  EXPECT_EQ(printers.count, 1);
+  EXPECT_EQ(sets.Set().HorzSize, 200);
+}
+
+TEST_F(PrinterSetupTest, HeadlessFontAndPrinterCommandsActCancelled) {
+  SetDialogsCanWaitForTest(false);
+  EXPECT_FALSE(f.app->RunSettingsCommand(ID_FONT, f.app->m_pMainWnd));
+  EXPECT_FALSE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
+}
+
+}  // namespace
+}  // namespace folvet
