@@ -1,7 +1,11 @@
 #include "setup/associations.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "setup/desktop_assoc.h"
 
 namespace setup {
 
@@ -31,6 +35,20 @@ Association ReadAssociation(const SetupIni& ini, const std::string& section) {
   a.command = ini.GetString(section, "Command");
   a.force = ini.GetInt(section, "Force", 0);
   return a;
+}
+
+// The association as the desktop is told of it; nullopt when there is nothing to run.
+std::optional<DesktopAssociation> DesktopSide(const Association& a, const DataExpander& expand) {
+  if (!IsKeyName(a.ext) || !IsKeyName(a.kind) || a.command.empty()) return std::nullopt;
+  DesktopAssociation d;
+  d.ext = a.ext;
+  d.kind = a.kind;
+  d.verb = IsKeyName(a.verb) ? a.verb : std::string();
+  d.verb2 = IsKeyName(a.verb2) ? a.verb2 : std::string();
+  d.command = ExpandAssociationCommand(a.command, expand);
+  if (!a.icon.empty()) d.icon = expand ? expand(a.icon) : a.icon;
+  d.force = a.force != 0;
+  return d;
 }
 
 void ApplyAssociation(platform::Registry& registry, const SetupIni& ini, Association a, bool create,
@@ -125,12 +143,21 @@ void MakeAssociations(StepContext& context, bool create) {
   const DataExpander expand = [&](const std::string& entry) {
     return ExpandPathPrefix(context.paths(), entry, base, true);
   };
+  // The desktop side is undone from its log first, so installing again never stacks
+  // entries and removing takes away exactly what was made.
+  const DesktopPlaces places = DesktopPlaces::FromFolders(context.folders);
+  RemoveDesktopAssociations(places, DesktopTools(), context.ini);
+  std::vector<DesktopAssociation> desktop;
   for (int n = 0;; ++n) {
     Association a = ReadAssociation(context.ini, "Ext" + std::to_string(n));
     if (a.ext.empty()) break;
     ApplyAssociation(context.registry, context.ini, a, create, expand);
+    if (create) {
+      if (auto d = DesktopSide(a, expand)) desktop.push_back(*d);
+    }
   }
   context.registry.Flush(RegRoot::kClassesRoot);
+  if (create) AddDesktopAssociations(places, DesktopTools(), context.ini, desktop);
 }
 
 }  // namespace setup

@@ -18,7 +18,8 @@ std::string ExpandAssociationCommand(const std::string& command, const DataExpan
 
 // Creates (or, with `create` false, removes) every association of the working Setup.ini,
 // recording the choice in [Check] Ext. Program entries (icon, command program) resolve
-// against the install folder with the find-program rule.
+// against the install folder with the find-program rule. The desktop is told too: each
+// association gets a desktop entry bound to the extension's MIME type (desktop_assoc.h).
 void MakeAssociations(StepContext& context, bool create);
 
 }  // namespace setup

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/xdg.h"
+#include "setup/desktop_assoc.h"
 #include "setup/desktop_entry.h"
 #include "setup/messages.h"
 #include "setup/uninstall.h"
@@ -162,6 +163,7 @@ void MakeMenuShortcuts(StepContext& context, const SetupIni& ini, bool create) {
     });
     rmdir(folders.menu.c_str());
     ini.MarkOptionRemoved("Menu");
+    RefreshDesktopDatabase(DesktopTools(), folders.programs);
     return;
   }
 
@@ -192,6 +194,8 @@ void MakeMenuShortcuts(StepContext& context, const SetupIni& ini, bool create) {
     WriteDesktopEntry(LinkPath(base, *name), *shortcut, false);
   });
 
+  // Menus show the new entries at once.
+  RefreshDesktopDatabase(DesktopTools(), folders.programs);
   // Removing succeeds only when nothing was made in it.
   if (rmdir(folders.menu.c_str()) != 0 && ini.GetInt("Menu", "Open", 0) != 0) {
     context.system.OpenDocument(folders.menu);
@@ -211,6 +215,7 @@ void RemoveOldMenu(StepContext& context) {
     if (!name->in_programs) RemoveSubfolders(folders.menu, *name);
   });
   rmdir(folders.menu.c_str());
+  RefreshDesktopDatabase(DesktopTools(), folders.programs);
 }
 
 void MakeSendToShortcuts(StepContext& context, const SetupIni& ini, bool create) {
