@@ -144,9 +144,17 @@ void MakeAssociations(StepContext& context, bool create) {
     return ExpandPathPrefix(context.paths(), entry, base, true);
   };
   // The desktop side is undone from its log first, so installing again never stacks
-  // entries and removing takes away exactly what was made.
+  // entries and removing takes away exactly what was made. On a version-up the log of
+  // the installed Setup.ini goes too: the new one replaces that file.
   const DesktopPlaces places = DesktopPlaces::FromFolders(context.folders);
   RemoveDesktopAssociations(places, DesktopTools(), context.ini);
+  const std::string install_text = context.dialog.InstallFolderText();
+  if (create && !install_text.empty()) {
+    const SetupIni installed(JoinPath(ToSlashes(install_text), "Setup.ini"));
+    if (installed.path() != context.ini.path()) {
+      RemoveDesktopAssociations(places, DesktopTools(), installed);
+    }
+  }
   std::vector<DesktopAssociation> desktop;
   for (int n = 0;; ++n) {
     Association a = ReadAssociation(context.ini, "Ext" + std::to_string(n));

@@ -536,6 +536,7 @@ void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, cons
 void RemoveDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools,
                                const SetupIni& ini) {
   const int count = ini.GetInt(kDesktopLogSection, "Count", 0);
+  if (count <= 0) return;  // nothing logged; and a Setup.ini is never made just for this
   const std::string apps = places.ApplicationsFolder();
   const std::string packages = places.MimeFolder() + "/packages";
   const std::string list_path = places.MimeAppsList();
