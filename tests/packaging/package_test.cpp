@@ -185,6 +185,9 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
   }
   const setup::SetupIni test_ini(package + "/Setup.ini");
   test_ini.Write("Setup", "Auto", "1");
+  // The offered desktop and login entries chosen too, so their removal is checked.
+  test_ini.Write("Check", "Desktop", "2");
+  test_ini.Write("Check", "Startup", "2");
 
   // 3. Install with no display and nobody to click.
   RunResult installed = RunProgram({package + "/setup"}, env_, package, std::chrono::seconds(120));
@@ -195,7 +198,11 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
     EXPECT_TRUE(fs::exists(install + "/" + f)) << f << "\n" << installed.output;
   }
   EXPECT_TRUE(fs::exists(data_ + "/applications/Folvet/Folvet.desktop"));
-  EXPECT_FALSE(fs::exists(config_ + "/autostart/Folvet.desktop"));  // offered, not chosen
+  EXPECT_TRUE(fs::exists(home_ + "/Desktop/Folvet.desktop"));
+  // From login Folvet starts minimised, for resident printing.
+  auto autostart = setup::ReadDesktopEntry(config_ + "/autostart/Folvet.desktop");
+  ASSERT_TRUE(autostart);
+  EXPECT_EQ((*autostart)["Exec"], "env WINDOW_SHOW_COMMAND=7 " + install + "/folvet");
   EXPECT_NE(RegistryText().find("Uninstall\\Folvet]"), std::string::npos);
 
   // Every desktop entry setup made passes the validator.
@@ -203,7 +210,7 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
   for (const auto& f : FilesUnder(home_)) {
     if (fs::path(f).extension() == ".desktop") entries.push_back(f);
   }
-  EXPECT_GE(entries.size(), 3u);  // menu, Send To, the .txt print entry
+  EXPECT_GE(entries.size(), 5u);  // menu, desktop, login, Send To, the .txt print entry
   if (HaveProgram("desktop-file-validate")) {
     for (const auto& e : entries) {
       RunResult v = RunProgram({"desktop-file-validate", e}, env_, root_, std::chrono::seconds(30));
