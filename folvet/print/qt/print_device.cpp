@@ -1,5 +1,6 @@
 #include "folvet/print/qt/print_device.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -71,6 +72,11 @@ bool QtPrintJobDevice::StartDoc(const std::string& title, const std::string& out
     pdf_path_ = name.data();
     to_cups_ = true;
   }
+  // Qt's PDF writer grows and frees large page buffers on every page; letting the heap
+  // keep them instead of handing them back to the system each time saves a page fault
+  // storm on long jobs.
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   qprinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   qprinter_->setOutputFormat(QPrinter::PdfFormat);
   qprinter_->setOutputFileName(QString::fromStdString(pdf_path_));
@@ -84,7 +90,7 @@ bool QtPrintJobDevice::StartDoc(const std::string& title, const std::string& out
     if (to_cups_) std::remove(pdf_path_.c_str());
     return false;
   }
-  dc_ = std::make_unique<platform::PainterDc>(painter_.get());
+  dc_ = std::make_unique<PrintDc>(painter_.get());
   first_page_ = true;
   return true;
 }

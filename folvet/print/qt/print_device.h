@@ -14,8 +14,8 @@
 
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/printer_system.h"
+#include "folvet/print/qt/print_dc.h"
 #include "folvet/view/print_job.h"
-#include "platform/qt/painter_dc.h"
 
 namespace folvet {
 
@@ -73,7 +73,7 @@ class QtPrintJobDevice : public PrintJobDevice {
   bool first_page_ = true;
   std::unique_ptr<QPrinter> qprinter_;
   std::unique_ptr<QPainter> painter_;
-  std::unique_ptr<platform::PainterDc> dc_;
+  std::unique_ptr<PrintDc> dc_;
 };
 
 }  // namespace folvet

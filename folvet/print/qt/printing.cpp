@@ -336,7 +336,7 @@ void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                    [this, &view, info](QPrinter* target) mutable {
                      QPainter painter(target);
-                     platform::PainterDc dc(&painter);
+                     PrintDc dc(&painter);
                      ViewJobClient client(*this, view, nullptr, nullptr);
                      const PageLoop loop = MakePageLoop(info);
                      for (int page = loop.first; page != loop.end; page += loop.step) {

@@ -147,8 +147,9 @@ TEST_F(CupsPrint, ServerThatIsDownShowsTheJobMessageWithoutHanging) {
   setenv("CUPS_SERVER", server.c_str(), 1);
   // libcups reads CUPS_SERVER once per thread; when it kept the live server the job goes
   // through, which is fine too. Either way: an answer, no hang, no crash.
-  if (f.printing().last_job().result != PrintJobResult::kPrinted)
+  if (f.printing().last_job().result != PrintJobResult::kPrinted) {
     EXPECT_EQ(f.messages, std::vector<std::string>{"印刷ｼﾞｮﾌﾞを開始できませんでした。"});
+  }
 }
 
 }  // namespace

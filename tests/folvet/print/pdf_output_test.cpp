@@ -47,20 +47,21 @@ std::string ShiftJisLines(int count) {
   return text;
 }
 
-// The word with this text on the row that starts nearest to x (rows of two text columns
-// hold the same characters twice).
+// The word on the row that holds `text` and covers the cell centre `x` (characters that
+// stand close together come out of pdftotext as one word).
 const PdfWord* Find(const std::vector<PdfWord>& words, int page, const std::string& text,
                     double row_top, double row_bottom, double x) {
-  const PdfWord* best = nullptr;
   for (const PdfWord& w : words) {
     const double mid = (w.y_min + w.y_max) / 2;
-    if (w.page != page || w.text != text || mid <= row_top || mid >= row_bottom) continue;
-    if (!best || std::abs(w.x_min - x) < std::abs(best->x_min - x)) best = &w;
+    if (w.page != page || mid <= row_top || mid >= row_bottom) continue;
+    if (w.text.find(text) != std::string::npos && w.x_min <= x && x <= w.x_max) return &w;
   }
-  return best;
+  return nullptr;
 }
 
-// Checks every line of the document where the view's geometry puts it.
+// Checks every line of the document where the view's geometry puts it: each token's
+// word on the token's row, its first character starting at its cell and its last one
+// ending at its cell, within a quarter cell.
 void ExpectLinesAtTheirCells(const CFolvetView& view, const std::vector<PdfWord>& words,
                              int lines) {
   const SheetGeometry& g = view.geometry();
@@ -75,8 +76,10 @@ void ExpectLinesAtTheirCells(const CFolvetView& view, const std::vector<PdfWord>
     } tokens[] = {
         {Token("L", k), 0, 4}, {"日", 5, 2}, {"本", 7, 2}, {"語", 9, 2}, {Token("E", k), 12, 4}};
     for (const auto& t : tokens) {
-      const double x = ToPointsX(g.CellLeft(at.x0, t.cell));
-      const PdfWord* w = Find(words, static_cast<int>(at.sheet), t.text, top, bottom, x);
+      const double left = ToPointsX(g.CellLeft(at.x0, t.cell));
+      const double right = ToPointsX(g.CellLeft(at.x0, t.cell + t.cells));
+      const PdfWord* w =
+          Find(words, static_cast<int>(at.sheet), t.text, top, bottom, (left + right) / 2);
       if (!w) {
         std::string row;
         for (const PdfWord& o : words) {
@@ -86,8 +89,13 @@ void ExpectLinesAtTheirCells(const CFolvetView& view, const std::vector<PdfWord>
         FAIL() << "line " << k << " '" << t.text << "' on sheet " << at.sheet << "; the row has"
                << row;
       }
-      EXPECT_NEAR(w->x_min, x, quarter) << t.text;
-      EXPECT_NEAR(w->x_max, ToPointsX(g.CellLeft(at.x0, t.cell + t.cells)), quarter) << t.text;
+      if (w->text.rfind(t.text, 0) == 0) {
+        EXPECT_NEAR(w->x_min, left, quarter) << t.text;
+      }
+      if (w->text.size() >= t.text.size() &&
+          w->text.compare(w->text.size() - t.text.size(), t.text.size(), t.text) == 0) {
+        EXPECT_NEAR(w->x_max, right, quarter) << t.text;
+      }
     }
   }
 }

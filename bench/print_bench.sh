@@ -1,0 +1,69 @@
+#!/bin/sh
+# Printing benchmark: Folvet's headless print to its built-in PDF printer against the
+# usual text-to-PDF tools, side by side on the same generated inputs.
+#
+#   1. 5 MB of ASCII text (80,000 lines of 20-120 characters with tabs):
+#      folvet /A4Port /Hide FILE /Print /Quit   vs   enscript -M A4 + ps2pdf
+#   2. 1 MB of Shift-JIS Japanese text:
+#      folvet /A4Port /Hide FILE /Print /Quit   vs   paps --encoding=SHIFT_JIS + ps2pdf
+#
+# For each: wall time and peak memory (/usr/bin/time), pages and size of the PDF, whether
+# pdftotext reads text out of it, and how its fonts are embedded (pdffonts).
+# Usage: bench/print_bench.sh [BUILD_DIR]   (default: build; needs the folvet target)
+set -eu
+cd "$(dirname "$0")/.."
+BUILD_DIR=${1:-${BUILD_DIR:-build}}
+folvet="$(pwd)/$BUILD_DIR/folvet/folvet"
+[ -x "$folvet" ] || { echo "build the folvet target first ($folvet)" >&2; exit 2; }
+for tool in enscript paps ps2pdf pdfinfo pdftotext pdffonts; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/bootstrap)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/folvet-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+mkdir -p "$work/folvet" "$work/reg"
+
+# Inputs, the same on every run (awk's generator with a fixed seed).
+awk 'BEGIN { srand(7); for (i = 0; i < 80000; i++) { n = 20 + int(rand() * 101); s = "";
+       while (length(s) < n) { w = int(rand() * 9) + 1;
+         s = s substr("abcdefghijklmnopqrstuvwxyz0123456789", int(rand() * 28) + 1, w);
+         s = s (rand() < 0.15 ? "\t" : " ") }
+       print substr(s, 1, n) } }' >"$work/ascii.txt"
+# Japanese: UTF-8 lines turned into Shift-JIS until about 1 MB.
+awk 'BEGIN { srand(11);
+       split("日本語 文書 印刷 出力 設定 行数 桁数 段組 余白 表示 見出し フッター ページ 番号 ファイル 名前 常駐 監視 フォルダー テキスト", w, " ");
+       for (i = 0; i < 23000; i++) { s = sprintf("%05d ", i); n = 3 + int(rand() * 8);
+         for (j = 0; j < n; j++) s = s w[int(rand() * 20) + 1] (rand() < 0.2 ? "、" : "");
+         print s "。" } }' | iconv -f UTF-8 -t CP932 >"$work/sjis.txt"
+
+measure() {  # label, output pdf, command...
+    label=$1
+    pdf=$2
+    shift 2
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
+        echo "$label: failed"; tail -3 "$work/err"; return; }
+    read -r secs kb <"$work/time"
+    pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+    size=$(wc -c <"$pdf")
+    chars=$(pdftotext "$pdf" - 2>/dev/null | wc -m)
+    subset=$(pdffonts "$pdf" 2>/dev/null | awk 'NR > 2 { printf "%s(emb %s, sub %s) ", $1, $(NF-4), $(NF-3) }')
+    printf '%-34s %8.2f s %7d KB peak %6s pages %10d bytes %9d chars  %s\n' \
+        "$label" "$secs" "$kb" "$pages" "$size" "$chars" "$subset"
+}
+
+folvet_print() {  # input: prints it into $work/folvet, a fresh file each time
+    rm -f "$work"/folvet/*.pdf
+    measure "folvet /A4Port (PDF printer)" "$work/folvet/$(basename "$1").pdf" \
+        env -u DISPLAY -u WAYLAND_DISPLAY REGISTRY_HOME="$work/reg" FOLVET_PDF_DIR="$work/folvet" \
+        "$folvet" /A4Port /Hide "$1" /Print /Quit
+}
+
+echo "ASCII $(wc -c <"$work/ascii.txt") bytes, $(wc -l <"$work/ascii.txt") lines"
+folvet_print "$work/ascii.txt"
+measure "enscript -M A4 + ps2pdf" "$work/enscript.pdf" \
+    sh -c "enscript -q -M A4 -p '$work/enscript.ps' '$work/ascii.txt' && ps2pdf '$work/enscript.ps' '$work/enscript.pdf'"
+
+echo "Shift-JIS $(wc -c <"$work/sjis.txt") bytes, $(wc -l <"$work/sjis.txt") lines"
+folvet_print "$work/sjis.txt"
+measure "paps --encoding=SHIFT_JIS + ps2pdf" "$work/paps.pdf" \
+    sh -c "paps --encoding=SHIFT_JIS '$work/sjis.txt' >'$work/paps.ps' && ps2pdf '$work/paps.ps' '$work/paps.pdf'"
