@@ -1,9 +1,11 @@
-// Loading speed and peak memory of documents: a 100 MB Shift-JIS text file and a
-// 100 MB binary file, each loaded with the "A4Port" layout in a child process of its own
-// (so its peak resident memory is the load's alone), against `wc -l` on the same file.
+// Loading speed and peak memory of documents: a 100 MB Shift-JIS text file, the same
+// kind of text as a 100 MB UTF-8 file, and a 100 MB binary file, each loaded with the "A4Port"
+// layout in a child process of its own (so its peak resident memory is the load's alone), against
+// `wc -l` on the same file.
 //
 //   bench_doc_load [--dir DIR] [--mb N] [--runs N]   generate, measure, print ratios
-//   bench_doc_load --generate DIR [--mb N]          only write DIR/text.txt, DIR/binary.bin
+//   bench_doc_load --generate DIR [--mb N]          only write DIR/text.txt, DIR/utf8.txt,
+//                                                   DIR/binary.bin
 //   bench_doc_load --load FILE                      load one file once (for outside timers)
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "folvet/doc/folvet_doc.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -43,7 +46,9 @@ struct Rng {
 };
 
 // Lines of 0-200 bytes: ASCII words, tabs, hiragana and kanji pairs, half-width kana.
-void WriteText(const std::string& path, std::uint64_t bytes) {
+// With `utf8` each line is written in UTF-8 instead (Japanese characters take three bytes,
+// so the file holds fewer but longer-coded lines of the same kind).
+void WriteText(const std::string& path, std::uint64_t bytes, bool utf8 = false) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) std::exit(2);
   Rng rng;
@@ -71,6 +76,7 @@ void WriteText(const std::string& path, std::uint64_t bytes) {
       }
     }
     line += '\n';
+    if (utf8) line = platform::Cp932CodePage().ToUtf8(line);
     std::fwrite(line.data(), 1, line.size(), f);
     written += line.size();
   }
@@ -186,8 +192,10 @@ int main(int argc, char** argv) {
     mkdir(dir.c_str(), 0700);
   }
   const std::string text = dir + "/text.txt";
+  const std::string utf8 = dir + "/utf8.txt";
   const std::string binary = dir + "/binary.bin";
   WriteText(text, mb << 20);
+  WriteText(utf8, mb << 20, true);
   WriteBinary(binary, mb << 20);
   if (generate_only) return 0;
 
@@ -195,19 +203,23 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(mb), dir.c_str(), runs);
   std::printf("%-8s %10s %10s %12s %12s %14s\n", "file", "load s", "wc -l s", "load/wc", "peak MB",
               "peak/file size");
-  for (const std::string& path : {text, binary}) {
+  for (const std::string& path : {text, utf8, binary}) {
     struct stat st {};
     stat(path.c_str(), &st);
     const Run doc = Measure(runs, path, false);
     const Run wc = Measure(runs, path, true);
     const double file_mb = static_cast<double>(st.st_size) / (1 << 20);
-    std::printf("%-8s %10.3f %10.3f %12.2f %12.1f %14.2f\n", path == text ? "text" : "binary",
+    std::printf("%-8s %10.3f %10.3f %12.2f %12.1f %14.2f\n",
+                path == text   ? "text"
+                : path == utf8 ? "utf8"
+                               : "binary",
                 doc.seconds, wc.seconds, doc.seconds / wc.seconds, doc.max_rss_kb / 1024.0,
                 doc.max_rss_kb / 1024.0 / file_mb);
   }
   std::printf("goals: text load <= 3 x wc -l, peak <= 1.5 x file size; hex dump <= 6 x wc -l\n");
   if (made_dir) {
     unlink(text.c_str());
+    unlink(utf8.c_str());
     unlink(binary.c_str());
     rmdir(dir.c_str());
   }

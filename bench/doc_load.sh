@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times loading a 100 MB Shift-JIS text file and a 100 MB binary file (hex dump) as a
-# whole process, against `wc -l` on the same files, and prints the ratios.
+# Times loading a 100 MB Shift-JIS text file, a 100 MB UTF-8 text file and a 100 MB
+# binary file (hex dump) as a whole process, against `wc -l` on the same files, and
+# prints the ratios.
 # Usage: bench/doc_load.sh [BUILD_DIR] [RUNS]   (default: build, 5 runs)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,7 +31,7 @@ median() {
 peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.1f", $1/1024}'; }
 
 printf '%-8s %10s %10s %9s %10s %12s\n' file load_s wc_l_s ratio peak_MB peak/size
-for f in text.txt binary.bin; do
+for f in text.txt utf8.txt binary.bin; do
   load=$(median "$bench" --load "$dir/$f")
   wc=$(median wc -l "$dir/$f")
   size_mb=$(awk -v b="$(stat -c %s "$dir/$f")" 'BEGIN {printf "%.1f", b/1048576}')

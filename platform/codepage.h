@@ -33,6 +33,13 @@ class CodePage {
   // Number of character cells the character at text[pos] occupies in the layout.
   virtual int CellWidth(std::string_view text, std::size_t pos) const = 0;
 
+  // CharLength and CellWidth of the character at text[pos] in one call (the cells go to
+  // `cells`), for code pages where working out either costs a decoding.
+  virtual std::size_t Measure(std::string_view text, std::size_t pos, int& cells) const {
+    cells = CellWidth(text, pos);
+    return CharLength(text, pos);
+  }
+
   // Converts the character at text[pos] (CharLength bytes) to UTF-8.
   // A byte sequence that does not convert becomes U+FFFD.
   virtual std::string CharToUtf8(std::string_view text, std::size_t pos) const = 0;

@@ -1,5 +1,6 @@
 // The UTF-8 document code page and the rules that tell a UTF-8 file from a Shift-JIS one.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/codepage.h"
@@ -60,15 +61,62 @@ inline Decoded DecodeAt(std::string_view text, std::size_t pos) {
   return Decode(reinterpret_cast<const unsigned char*>(text.data()) + pos, text.size() - pos);
 }
 
+// Which first two bytes can begin a zero-width character. Most texts never hold one, and
+// the look for marks after every character then costs one table read, not a decoding.
+class ZeroWidthStarts {
+ public:
+  ZeroWidthStarts() {
+    using east_asian_width_detail::kWidthRangeCount;
+    using east_asian_width_detail::kWidthRanges;
+    for (std::size_t i = 0; i < kWidthRangeCount; ++i) {
+      if (kWidthRanges[i].cells != 0) continue;
+      for (char32_t cp = kWidthRanges[i].first; cp <= kWidthRanges[i].last; ++cp) {
+        unsigned char b0, b1;
+        if (cp < 0x800) {
+          b0 = static_cast<unsigned char>(0xC0 | (cp >> 6));
+          b1 = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+          b0 = static_cast<unsigned char>(0xE0 | (cp >> 12));
+          b1 = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+          b0 = static_cast<unsigned char>(0xF0 | (cp >> 18));
+          b1 = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+        }
+        bits_[b0] |= std::uint64_t{1} << (b1 & 0x3F);
+      }
+    }
+  }
+  bool May(unsigned char b0, unsigned char b1) const { return (bits_[b0] >> (b1 & 0x3F)) & 1; }
+
+ private:
+  std::array<std::uint64_t, 256> bits_{};
+};
+
+struct WidthTables {
+  const BmpWidthTable& bmp = BmpWidths();
+  ZeroWidthStarts zero_width_starts;
+
+  int Cells(char32_t cp) const { return cp < 0x10000 ? bmp.Get(cp) : EastAsianCellWidth(cp); }
+};
+
+const WidthTables& Tables() {
+  static const WidthTables tables;  // thread-safe lazy construction
+  return tables;
+}
+
 // Bytes of the zero-width characters that follow a character ending at `pos`.
-inline std::size_t ZeroWidthAfter(std::string_view text, std::size_t pos) {
+inline std::size_t ZeroWidthAfter(std::string_view text, std::size_t pos, const WidthTables& t) {
   std::size_t extra = 0;
   for (std::size_t k = 0; k < kMaxZeroWidthPerCluster; ++k) {
     const std::size_t at = pos + extra;
-    // No ASCII character is zero-width, so most texts stop here without decoding.
-    if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80) break;
+    // Every zero-width character takes two bytes or more (none is ASCII).
+    if (at + 1 >= text.size() ||
+        !t.zero_width_starts.May(static_cast<unsigned char>(text[at]),
+                                 static_cast<unsigned char>(text[at + 1]))) {
+      break;
+    }
     const Decoded next = DecodeAt(text, at);
-    if (!next.valid || EastAsianCellWidth(next.code_point) != 0) break;
+    if (!next.valid || t.Cells(next.code_point) != 0) break;
     extra += next.length;
   }
   return extra;
@@ -104,7 +152,7 @@ class Utf8 final : public CodePage {
   std::size_t CharLength(std::string_view text, std::size_t pos) const override {
     if (pos >= text.size()) return 1;
     const Decoded d = DecodeAt(text, pos);
-    return d.length + ZeroWidthAfter(text, pos + d.length);
+    return d.length + ZeroWidthAfter(text, pos + d.length, Tables());
   }
 
   // The cells of the cluster's first character. A zero-width character with no base
@@ -113,7 +161,18 @@ class Utf8 final : public CodePage {
   int CellWidth(std::string_view text, std::size_t pos) const override {
     if (pos >= text.size()) return 1;
     const Decoded d = DecodeAt(text, pos);
-    return d.valid ? EastAsianCellWidth(d.code_point) : 1;
+    return d.valid ? Tables().Cells(d.code_point) : 1;
+  }
+
+  std::size_t Measure(std::string_view text, std::size_t pos, int& cells) const override {
+    if (pos >= text.size()) {
+      cells = 1;
+      return 1;
+    }
+    const WidthTables& t = Tables();
+    const Decoded d = DecodeAt(text, pos);
+    cells = d.valid ? t.Cells(d.code_point) : 1;
+    return d.length + ZeroWidthAfter(text, pos + d.length, t);
   }
 
   std::string CharToUtf8(std::string_view text, std::size_t pos) const override {

@@ -97,8 +97,9 @@ std::size_t ByteKinds::SlowCharLength(std::string_view line, std::size_t i, int&
       cells = (*lone_cells_)[b];
       return 1;
     case kCodePage: {
-      cells = std::max(cp_->CellWidth(line, i), 0);
-      return std::max<std::size_t>(1, std::min(cp_->CharLength(line, i), line.size() - i));
+      const std::size_t len = cp_->Measure(line, i, cells);
+      cells = std::max(cells, 0);
+      return std::max<std::size_t>(1, std::min(len, line.size() - i));
     }
     default:
       cells = 1;

@@ -86,8 +86,9 @@ void RenderSheet(platform::DeviceContext& dc, const CDeviceSet& set,
         const std::size_t len = code_page.CharLength(line, j);
         const int width = code_page.CellWidth(line, j);
         // A lead byte that ends the line is drawn alone in the two cells it would have had.
-        const bool lone_lead =
-            len == 1 && code_page.IsLeadByte(static_cast<unsigned char>(line[j]));
+        // (A broken UTF-8 sequence inside a line keeps its one cell.)
+        const bool lone_lead = len == 1 && j + 1 == line.size() &&
+                               code_page.IsLeadByte(static_cast<unsigned char>(line[j]));
         const int cells = lone_lead ? 2 : width;
         // A blank draws nothing; leaving it out keeps long runs of spaces cheap.
         if (!(len == 1 && line[j] == ' ')) {

@@ -97,6 +97,9 @@ TEST(Utf8CodePageTest, ClustersAndCells) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cp.CharLength(c.text, c.pos), c.length);
     EXPECT_EQ(cp.CellWidth(c.text, c.pos), c.cells);
+    int cells = -1;
+    EXPECT_EQ(cp.Measure(c.text, c.pos, cells), c.length);
+    EXPECT_EQ(cells, c.cells);
   }
 }
 

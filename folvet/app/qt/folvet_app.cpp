@@ -299,8 +299,9 @@ void CFolvetApp::OnClipboardFile() {
   if (text.empty()) return;
   const std::optional<std::string> temp = platform::MakeTempFile("CLIP");
   if (!temp) return;
-  // The clipboard's text is Unicode; documents keep the bytes of their code page.
-  const std::string bytes = platform::Cp932CodePage().FromUtf8(text);
+  // The clipboard's text is Unicode: it becomes a UTF-8 file, so no character is lost
+  // on the way (Japanese included) and the document reads back the same text.
+  const std::string bytes = platform::Utf8DocumentBytes(text);
   if (platform::WriteFileAtomic(*temp, bytes).ok()) OpenDocumentFile(*temp);
   std::remove(temp->c_str());
 }

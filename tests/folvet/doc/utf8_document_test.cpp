@@ -213,5 +213,36 @@ TEST(Utf8Document, SameSheetAsTheShiftJisCopy) {
   EXPECT_EQ(from_utf8, from_sjis);
 }
 
+// Each character sits in its own cells: marks drawn with their base, a wide character
+// over two cells, a broken sequence as U+FFFD in one cell (two for a lone lead byte that
+// ends the line, as in Shift-JIS).
+TEST(Utf8Document, DrawsEachClusterInItsCells) {
+  CDeviceSet set = testing_support::A4Port();
+  set.HorzSize = 200, set.VertSize = 287;
+  DisplayLines lines;
+  lines.push_back("e\xCC\x81あ\xE3x\xE3");
+  platform::RecordingDc dc;
+  const FileStatus file;
+  const SheetGeometry g = SheetGeometry::Compute(set);
+  RenderSheet(dc, set, g, SheetSource{&lines, &file}, 0, platform::Utf8CodePage());
+  const std::vector<platform::DcCall> glyphs = dc.CallsOf(platform::DcCall::Kind::kGlyph);
+  const LinePlacement p = g.Place(0);
+  const struct {
+    std::string text;
+    int first_cell, cells;
+  } want[] = {{"e\xCC\x81", 0, 1},
+              {"あ", 1, 2},
+              {"\xEF\xBF\xBD", 3, 1},
+              {"x", 4, 1},
+              {"\xEF\xBF\xBD", 5, 2}};
+  ASSERT_EQ(glyphs.size(), std::size(want));
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(glyphs[i].text, want[i].text);
+    EXPECT_EQ(glyphs[i].rect.left, p.x0 + want[i].first_cell * g.cw);
+    EXPECT_EQ(glyphs[i].rect.right, p.x0 + (want[i].first_cell + want[i].cells) * g.cw);
+  }
+}
+
 }  // namespace
 }  // namespace folvet

@@ -241,7 +241,9 @@ TEST(MainFrameTest, ClipboardTextBecomesADocumentAndTheFileGoes) {
   ASSERT_EQ(f.app->documents().size(), 2u);
   const DocHost& jp = *f.app->documents()[1];
   ASSERT_EQ(jp.doc().m_lines.size(), 2u);
-  EXPECT_EQ(jp.doc().m_lines[0], "\x93\xfa\x96\x7b");
+  EXPECT_EQ(jp.doc().m_lines[0], "日本");  // a UTF-8 document
+  EXPECT_EQ(jp.doc().m_lines[1], "語");
+  EXPECT_STREQ(jp.doc().code_page().Name(), "UTF-8");
 
   // Nothing for an empty clipboard or one without text.
   QGuiApplication::clipboard()->clear();
