@@ -209,26 +209,11 @@ void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::s
 
 void CFolvetDoc::ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
                              bool eof, int lpc, int cpl, platform::Status& status) {
-  LineCutter cutter(kinds_, cpl, m_lines);
-  const std::size_t per_column = static_cast<std::size_t>(std::max(lpc, 1));
-  std::uint64_t address = 0;
-  std::string row;
+  HexDumpWriter writer(hex_, kinds_, lpc, cpl, m_lines);
   for (;;) {
-    std::size_t off = 0;
-    while (have - off >= 16 || (eof && have > off)) {
-      const std::size_t n = std::min<std::size_t>(16, have - off);
-      // A heading opens every text column; the count is of display lines after cutting.
-      if (m_lines.size() % per_column == 0) {
-        cutter.AddLine(HexDumpFormatter::Heading());
-        cutter.AddLine(std::string_view());
-      }
-      hex_.FormatRow(address, std::string_view(buf + off, n), row);
-      cutter.AddLine(row);
-      address += n;
-      off += n;
-    }
-    std::memmove(buf, buf + off, have - off);
-    have -= off;
+    const std::size_t used = writer.Feed(std::string_view(buf, have), !eof);
+    std::memmove(buf, buf + used, have - used);
+    have -= used;
     if (eof) break;
     std::size_t got = 0;
     status = source.Read(buf + have, cap - have, got);
