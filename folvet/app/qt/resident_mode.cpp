@@ -1,5 +1,6 @@
 #include "folvet/app/qt/resident_mode.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -63,13 +64,40 @@ bool ResidentMode::CanHide() const {
   return frame() && frame()->tray_icon().Available();
 }
 
+void ResidentMode::HideWhenSettled(CMainFrame& frame) {
+  // Window-state changes arrive in the middle of showMinimized() and showNormal(), which
+  // make the window visible once they return; hiding has to wait until then.
+  QMetaObject::invokeMethod(
+      &frame,
+      [this, &frame] {
+        if (frame.isMinimized() && app_.m_bResident && (frame.m_bInTray || !frame.m_bIdle) &&
+            CanHide())
+          frame.hide();
+      },
+      Qt::QueuedConnection);
+}
+
+bool ResidentMode::eventFilter(QObject* watched, QEvent* event) {
+  // Showing a hidden window restores it without a state change of its own (the state
+  // was set while it was hidden), so showing counts as one.
+  if (event->type() == QEvent::Show && frame() && watched == frame()) OnSize(*frame());
+  return QObject::eventFilter(watched, event);
+}
+
 void ResidentMode::OnSize(CMainFrame& frame) {
+  if (!watched_) {
+    frame.installEventFilter(this);
+    watched_ = &frame;
+  }
+  // A hidden window is neither restored nor minimised by anyone; some window systems
+  // report a new state when it is withdrawn.
+  if (!frame.isVisible()) return;
   if (!frame.m_bIdle) {
     // A tick is printing: a restore now would end the watching in its middle. It is
     // refused and carried out when the tick is over.
     if (!frame.isMinimized() && !OnQueryOpen(frame)) {
       frame.setWindowState(frame.windowState() | Qt::WindowMinimized);
-      if (CanHide()) frame.hide();
+      HideWhenSettled(frame);
     }
     return;
   }
@@ -77,7 +105,7 @@ void ResidentMode::OnSize(CMainFrame& frame) {
     if (frame.m_bInTray || !app_.m_bResident || closed_) return;
     timer_.start();
     frame.m_bInTray = true;
-    if (CanHide()) frame.hide();
+    HideWhenSettled(frame);
   } else if (frame.m_bInTray) {
     timer_.stop();
     frame.m_bInTray = false;
@@ -156,7 +184,8 @@ bool ResidentMode::WatchingPaused() {
 std::unique_ptr<QuietDocument> ResidentMode::OpenDocument(const std::string& path) {
   // A document of that file that is open already was read before the file arrived:
   // it is read again, so what prints is what is in the folder now.
-  const std::string absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+  const std::string absolute =
+      QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
   bool was_open = false;
   for (const auto& doc : app_.documents())
     if (doc->doc().GetPathName() == absolute) was_open = true;

@@ -33,6 +33,8 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
   // True while a layout, font or printer dialog is open: the watcher keeps still.
   void SetPauseCheck(std::function<bool()> paused) { paused_ = std::move(paused); }
 
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // ResidentHooks
   void OnSize(CMainFrame& frame) override;
   bool OnQueryOpen(CMainFrame& frame) override;
@@ -64,6 +66,7 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
 
   CMainFrame* frame() const;
   bool CanHide() const;
+  void HideWhenSettled(CMainFrame& frame);
 
   CFolvetApp& app_;
   std::unique_ptr<ResidentFiles> files_;
@@ -74,6 +77,7 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
   std::function<void()> inside_tick_;
   std::optional<TickOutcome> last_tick_;
   bool closed_ = false;
+  QObject* watched_ = nullptr;  // the frame whose show events count as restores
 };
 
 }  // namespace folvet

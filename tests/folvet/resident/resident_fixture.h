@@ -1,0 +1,123 @@
+// Shared pieces of the resident-printing tests: one QApplication, a notification area
+// that can be present or absent, an application on an in-memory registry with resident
+// mode installed, a quiet printer that records what it is given, and a watched folder.
+#pragma once
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folvet/app/qt/builtin_pdf_printer.h"
+#include "folvet/app/qt/folvet_app.h"
+#include "folvet/app/qt/resident_mode.h"
+#include "folvet/doc/qt/doc_host.h"
+#include "folvet/qt/icons.h"
+#include "folvet/qt/main_frame.h"
+#include "folvet/qt/message_box.h"
+#include "folvet/qt/tray_icon.h"
+#include "folvet/view/qt/folvet_view.h"
+#include "platform/registry.h"
+
+namespace folvet::residenttest {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "folvet_resident_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    InitFolvetResources();
+    return a;
+  }();
+  return *app;
+}
+
+class FakeTray : public TrayShell {
+ public:
+  bool Notify(NotifyOp, const NotifyIconData&) override { return true; }
+  bool Available() const override { return available; }
+  bool available = true;
+};
+
+// One print handed to the quiet printer.
+struct PrintRecord {
+  std::string title;
+  std::string set_name;
+  std::size_t lines = 0;
+};
+
+struct ResidentFixture {
+  explicit ResidentFixture(bool with_tray = true) {
+    App();
+    registry = platform::NewMemoryRegistry();
+    app = std::make_unique<CFolvetApp>(*registry, printers);
+    resident = std::make_unique<ResidentMode>(*app);
+    resident->SetQuietPrinter([this](CFolvetView& view) {
+      DocHost* doc = view.GetDocument();
+      prints.push_back(
+          {doc->GetTitle(), app->m_dlgDeviceSet.Set().Name, doc->doc().m_lines.size()});
+      return print_succeeds;
+    });
+    previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
+      messages.push_back(r.text);
+      return r.default_answer;
+    });
+    tray_available = with_tray;
+  }
+  ~ResidentFixture() {
+    resident.reset();
+    app.reset();
+    SetMessageBoxSink(previous_sink);
+  }
+
+  bool Start(int show_command = kSwNormal) {
+    auto shell = std::make_unique<FakeTray>();
+    shell->available = tray_available;
+    tray = shell.get();
+    return app->InitInstance({"folvet"}, show_command, std::move(shell));
+  }
+  CMainFrame& frame() { return *app->m_pMainWnd; }
+  // Stores a set that watches `pattern` and makes it current.
+  void WatchWith(const std::string& set, const std::string& pattern, bool check = true) {
+    app->m_dlgDeviceSet.LoadSet(set);
+    app->m_dlgDeviceSet.Set().Folder = pattern;
+    app->m_dlgDeviceSet.Set().Check = check;
+    app->m_dlgDeviceSet.SaveSet();
+  }
+  std::string Folder(const std::string& sub = "spool") {
+    const std::string path = dir.filePath(QString::fromStdString(sub)).toStdString();
+    QDir().mkpath(QString::fromStdString(path));
+    return path;
+  }
+  static void Write(const std::string& path, const std::string& bytes,
+                    std::ios::openmode mode = std::ios::trunc) {
+    std::ofstream out(path, std::ios::binary | mode);
+    out << bytes;
+  }
+  // Minimises the main window and lets the window settle (hiding waits for that).
+  void Minimise() {
+    frame().showMinimized();
+    QCoreApplication::processEvents();
+  }
+  void Tick() {
+    resident->OnTimer(kResidentTimerId);
+    QCoreApplication::processEvents();
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<platform::Registry> registry;
+  BuiltInPdfPrinterSystem printers;
+  std::unique_ptr<CFolvetApp> app;
+  std::unique_ptr<ResidentMode> resident;
+  FakeTray* tray = nullptr;
+  bool tray_available = true;
+  bool print_succeeds = true;
+  std::vector<PrintRecord> prints;
+  std::vector<std::string> messages;
+  MessageBoxSink previous_sink;
+};
+
+}  // namespace folvet::residenttest
