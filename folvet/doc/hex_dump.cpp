@@ -89,8 +89,7 @@ HexDumpWriter::HexDumpWriter(const HexDumpFormatter& format, const ByteKinds& ki
     : format_(format),
       cutter_(kinds, cpl, out),
       out_(out),
-      per_column_(static_cast<std::size_t>(std::max(lpc, 1))),
-      cpl_(static_cast<std::size_t>(std::max(cpl, 1))) {}
+      per_column_(static_cast<std::size_t>(std::max(lpc, 1))) {}
 
 std::size_t HexDumpWriter::Feed(std::string_view bytes, bool more) {
   std::size_t off = 0;
@@ -105,14 +104,7 @@ std::size_t HexDumpWriter::Feed(std::string_view bytes, bool more) {
     }
     char* const at = out_.Reserve(HexDumpFormatter::kMaxRow);
     const std::size_t len = format_.FormatRowTo(address_, bytes.substr(off, count), at);
-    if (len <= cpl_) {
-      out_.AddWritten(len);  // the usual case: the row is a display line as written
-    } else {
-      // Rows are single-cell characters; the cutter copies the pieces it makes.
-      char row[HexDumpFormatter::kMaxRow];
-      std::memcpy(row, at, len);
-      cutter_.AddLine(std::string_view(row, len));
-    }
+    cutter_.CutWritten(at, len);
     address_ += count;
     off += count;
   }

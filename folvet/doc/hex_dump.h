@@ -62,7 +62,6 @@ class HexDumpWriter {
   LineCutter cutter_;
   DisplayLines& out_;
   const std::size_t per_column_;
-  const std::size_t cpl_;
   std::uint64_t address_ = 0;
 };
 

@@ -6,18 +6,23 @@
 #include <mutex>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace folvet {
 
 namespace {
 
 // Tab widths are at most 99 cells, so one run of spaces covers any tab.
 constexpr char kSpaces[] =
-    "                                                                                    "
+    "                                                   "
+    "                                 "
     "                ";
 constexpr std::size_t kSpaceCount = sizeof(kSpaces) - 1;
 
-// Lines up to this length are taken whole from the read buffer; longer ones go byte by
-// byte, so no line is ever held whole however long it is.
+// Lines up to this length are taken whole from the read buffer; longer ones go
+// byte by byte, so no line is ever held whole however long it is.
 constexpr std::size_t kWholeLineLimit = 1u << 16;
 
 struct KindTables {
@@ -74,6 +79,140 @@ const KindTables& TablesFor(const platform::CodePage& cp) {
   }
   known.push_back(std::make_unique<KindTables>(Classify(cp)));
   return *known.back();
+}
+
+// Offset of the first LF or CR in p[0, n), or n when there is none; the offsets
+// of the tabs before it go to `tabs`, which has room for n of them. Sixteen
+// bytes at a time where the machine allows.
+std::size_t ScanLine(const char* p, std::size_t n, std::uint32_t* tabs, std::size_t& ntabs) {
+  std::size_t i = 0;
+  std::size_t t = 0;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ht = _mm_set1_epi8('\t');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    unsigned tab_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ht)));
+    if (ends != 0) tab_bits &= (1u << __builtin_ctz(ends)) - 1;
+    while (tab_bits != 0) {
+      tabs[t++] = static_cast<std::uint32_t>(i + static_cast<unsigned>(__builtin_ctz(tab_bits)));
+      tab_bits &= tab_bits - 1;
+    }
+    if (ends != 0) {
+      ntabs = t;
+      return i + static_cast<unsigned>(__builtin_ctz(ends));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == '\n' || c == '\r') break;
+    if (c == '\t') tabs[t++] = static_cast<std::uint32_t>(i);
+  }
+  ntabs = t;
+  return i;
+}
+
+// True when the byte at x[at] is the second byte of a pair, x[from] being the
+// start of a character and at > from. Any byte that is not a lead byte ends a
+// character, so the byte after it starts one; from there lead-class bytes pair
+// up. The byte at `at` is a second byte when an odd run of lead-class bytes
+// ends right before it.
+bool IsSecondOfPair(const ByteKinds& kinds, const char* x, std::size_t from, std::size_t at) {
+  const ByteKinds::Kind* const kind = kinds.table();
+  std::size_t k = at;
+  while (k > from && kind[static_cast<unsigned char>(x[k - 1])] == ByteKinds::kPair) --k;
+  return ((at - k) & 1) != 0;
+}
+
+// Writes the line s[0, len) to `w` with its tabs (at the offsets `tabs`)
+// expanded, for a code page whose cells are bytes; a tab that is the second
+// byte of a pair stays. `w` has room for len + ntabs * (tab - 1) bytes. Returns
+// the end of what was written.
+template <typename ToStop>
+char* ExpandByteTabs(const ByteKinds& kinds, const char* s, std::size_t len,
+                     const std::uint32_t* tabs, std::size_t ntabs, ToStop to_stop, char* w) {
+  char* const begin = w;
+  std::size_t seg = 0;  // start of a character
+  for (std::size_t k = 0; k < ntabs; ++k) {
+    const std::size_t t = tabs[k];
+    std::memcpy(w, s + seg, t - seg);
+    w += t - seg;
+    if (t > seg && IsSecondOfPair(kinds, s, seg, t)) {
+      *w++ = '\t';
+    } else {
+      const std::size_t spaces = to_stop(static_cast<std::size_t>(w - begin));
+      std::memset(w, ' ', spaces);
+      w += spaces;
+    }
+    seg = t + 1;
+  }
+  std::memcpy(w, s + seg, len - seg);
+  return w + (len - seg);
+}
+
+// Room asked for a line on the sixteen-bytes-at-a-time path; a line whose
+// expansion would pass it takes the exact path instead. The slack covers the
+// whole-vector stores that run past the bytes that count.
+constexpr std::size_t kQuickRoom = 4096;
+constexpr std::size_t kQuickSlack = 128;
+
+// Copies the line that starts at s to w with its tabs expanded, sixteen bytes
+// at a time, up to its LF or CR, for a code page whose cells are bytes. Gives
+// up (false) when the end is not within the first `avail` bytes less 15 (no
+// load may pass s + avail) or the expansion would pass `limit`; otherwise sets
+// the line's length and the end written.
+template <typename ToStop>
+bool QuickLine(const ByteKinds& kinds, const char* s, std::size_t avail, char* w, const char* limit,
+               std::size_t tab, ToStop to_stop, std::size_t& len, char*& written) {
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ht = _mm_set1_epi8('\t');
+  const __m128i spaces = _mm_set1_epi8(' ');
+  char* const begin = w;
+  std::size_t i = 0;
+  std::size_t seg = 0;  // start of a character: the line's, or the byte after a tab
+  while (i + 16 <= avail && w <= limit) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+    const unsigned ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ht)));
+    if ((ends | tabs) == 0) {
+      i += 16;
+      w += 16;
+      continue;
+    }
+    const unsigned k = static_cast<unsigned>(__builtin_ctz(ends | tabs));
+    i += k;
+    w += k;
+    if ((ends >> k) & 1) {
+      len = i;
+      written = w;
+      return true;
+    }
+    if (i > seg && IsSecondOfPair(kinds, s, seg, i)) {
+      ++w;  // the tab is the second byte of a pair: it was copied and stays
+    } else {
+      const std::size_t n = to_stop(static_cast<std::size_t>(w - begin));
+      if (tab <= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), spaces);
+      } else {
+        std::memset(w, ' ', n);
+      }
+      w += n;
+    }
+    seg = ++i;
+  }
+#else
+  (void)kinds, (void)s, (void)avail, (void)w, (void)limit, (void)tab, (void)to_stop;
+  (void)len, (void)written;
+#endif
+  return false;
 }
 
 }  // namespace
@@ -145,31 +284,34 @@ void LineCutter::EndLine() {
 }
 
 void LineCutter::AddLine(std::string_view line) {
+  char* const at = out_.Reserve(line.size());
+  if (!line.empty()) std::memcpy(at, line.data(), line.size());
+  CutWritten(at, line.size());
+}
+
+void LineCutter::CutWritten(const char* at, std::size_t n) {
+  std::size_t start = 0;
   if (kinds_.cells_are_bytes()) {
-    // Cells are bytes: a piece ends CPL bytes on, one byte earlier when a pair would
-    // straddle the cut. Only the bytes before each cut are stepped over.
-    std::size_t start = 0;
-    const std::size_t n = line.size();
+    // Cells are bytes: a piece ends CPL bytes on, one byte earlier when a pair
+    // would straddle the cut (with CPL 1 the pair goes whole). Only the
+    // lead-class bytes right before each cut are looked at.
     while (n - start > cpl_) {
-      const std::size_t limit = start + cpl_;
-      std::size_t i = start;
-      while (i < limit) i += kinds_.Step(static_cast<unsigned char>(line[i]));
-      const std::size_t cut = i > limit && limit - 1 > start ? limit - 1 : i;
-      out_.push_back(line.substr(start, cut - start));
+      std::size_t cut = start + cpl_;
+      if (IsSecondOfPair(kinds_, at, start, cut)) cut = cpl_ > 1 ? cut - 1 : cut + 1;
+      out_.AddWritten(cut - start);
       start = cut;
     }
-    out_.push_back(line.substr(start));
+    if (start < n || start == 0) out_.AddWritten(n - start);
     return;
   }
-  // The pieces are appended straight from the line: no byte is copied twice.
-  const std::size_t n = line.size();
-  std::size_t start = 0;
+  const std::string_view line(at, n);
   std::size_t cells = 0;
   std::size_t i = 0;
   while (i < n) {
     const ByteKinds::Kind kind = kinds_[static_cast<unsigned char>(line[i])];
     if (kind == ByteKinds::kPlain) {
-      // A run of one-cell bytes: jump to where the current display line is full.
+      // A run of one-cell bytes: jump to where the current display line is
+      // full.
       const std::size_t room = cpl_ - std::min(cells, cpl_);
       std::size_t j = i;
       const std::size_t stop = std::min(n, i + room);
@@ -178,7 +320,7 @@ void LineCutter::AddLine(std::string_view line) {
       i = j;
       if (i < n && cells >= cpl_ &&
           kinds_[static_cast<unsigned char>(line[i])] == ByteKinds::kPlain) {
-        out_.push_back(line.substr(start, i - start));
+        out_.AddWritten(i - start);
         start = i;
         cells = 0;
       }
@@ -188,20 +330,83 @@ void LineCutter::AddLine(std::string_view line) {
     const std::size_t len = kinds_.CharLength(line, i, w);
     const std::size_t width = static_cast<std::size_t>(w);
     if (cells + width > cpl_ && i > start) {
-      out_.push_back(line.substr(start, i - start));
+      out_.AddWritten(i - start);
       start = i;
       cells = 0;
     }
     cells += width;
     i += len;
   }
-  out_.push_back(line.substr(start));
+  out_.AddWritten(n - start);
 }
 
 TextLineBuilder::TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, DisplayLines& out)
     : kinds_(kinds),
       tab_(static_cast<std::uint64_t>(std::clamp(tab, 1, static_cast<int>(kSpaceCount)))),
-      cutter_(kinds, cpl, out) {}
+      cutter_(kinds, cpl, out),
+      out_(out) {
+  if (kinds.cells_are_bytes()) {
+    tabs_.reset(new std::uint32_t[kWholeLineLimit]);
+    for (std::size_t c = 0; c < kStopTable; ++c) {
+      to_stop_[c] = static_cast<std::uint8_t>(tab_ - c % tab_);
+    }
+  }
+}
+
+std::size_t TextLineBuilder::ByteLines(const char* data, std::size_t p, std::size_t n, bool more) {
+  const std::size_t begin = p;
+  const auto to_stop = [this](std::size_t column) { return ToStop(column); };
+  while (p < n) {
+    const std::size_t avail = std::min(n - p, kWholeLineLimit);
+    {
+      char* const at = out_.Reserve(kQuickRoom + kQuickSlack);
+      std::size_t len = 0;
+      char* end = nullptr;
+      if (QuickLine(kinds_, data + p, avail, at, at + kQuickRoom, tab_, to_stop, len, end)) {
+        cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
+        p += len + 1;
+        if (data[p - 1] == '\r') {
+          if (p < n && data[p] == '\n') {
+            ++p;
+          } else if (p == n) {
+            after_cr_ = true;
+          }
+        }
+        continue;
+      }
+    }
+    std::size_t ntabs = 0;
+    const std::size_t len = ScanLine(data + p, avail, tabs_.get(), ntabs);
+    std::size_t taken = len + 1;
+    if (len == avail) {
+      // No end in sight: the last line of the file, or one for the byte-by-byte
+      // path.
+      if (more || n - p > kWholeLineLimit) break;
+      taken = len;
+    }
+    const char* const s = data + p;
+    if (ntabs == 0) {
+      char* const at = out_.Reserve(len);
+      std::memcpy(at, s, len);
+      cutter_.CutWritten(at, len);
+    } else {
+      char* const at = out_.Reserve(len + ntabs * (tab_ - 1));
+      const char* const end = ExpandByteTabs(kinds_, s, len, tabs_.get(), ntabs, to_stop, at);
+      cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
+    }
+    p += taken;
+    if (taken > len && s[len] == '\r') {
+      // CR LF is one terminator; a CR at the end of the piece leaves its LF to
+      // Feed.
+      if (p < n && data[p] == '\n') {
+        ++p;
+      } else if (p == n) {
+        after_cr_ = true;
+      }
+    }
+  }
+  return p - begin;
+}
 
 void TextLineBuilder::PutSpaces(std::size_t n) {
   cutter_.PutPlain(kSpaces, n);
@@ -217,7 +422,8 @@ std::size_t TextLineBuilder::WholeLine(const char* data, std::size_t p, std::siz
   std::size_t len;
   std::size_t taken;  // bytes consumed, terminator included
   if (cr != nullptr) {
-    // A CR ends the line; the byte-by-byte path then sees whether a LF follows it.
+    // A CR ends the line; the byte-by-byte path then sees whether a LF follows
+    // it.
     len = static_cast<std::size_t>(cr - s);
     taken = len + 1;
     after_cr_ = true;
@@ -263,7 +469,8 @@ std::size_t TextLineBuilder::Feed(std::string_view piece, bool more) {
       continue;
     }
     if (!line_open_) {
-      const std::size_t taken = WholeLine(data, p, n, more);
+      const std::size_t taken =
+          kinds_.cells_are_bytes() ? ByteLines(data, p, n, more) : WholeLine(data, p, n, more);
       if (taken > 0) {
         p += taken;
         continue;
@@ -282,7 +489,8 @@ std::size_t TextLineBuilder::Feed(std::string_view piece, bool more) {
     } else {
       std::size_t len = std::max<std::size_t>(1, std::min(cp.CharLength(piece, p), n - p));
       if (more && p + len >= n) return p;  // the character may go on in the next piece
-      // Lines are split before characters are: a line end inside a "character" cuts it.
+      // Lines are split before characters are: a line end inside a "character"
+      // cuts it.
       for (std::size_t j = 1; j < len; ++j) {
         const ByteKinds::Kind k = kinds_[static_cast<unsigned char>(data[p + j])];
         if (k == ByteKinds::kLineFeed || k == ByteKinds::kReturn) {
@@ -310,8 +518,9 @@ void TextLineBuilder::Finish() {
 std::size_t ExpandTabsInLine(const ByteKinds& kinds, std::string_view line, int tab,
                              std::string& out) {
   const std::size_t stop = static_cast<std::size_t>(std::max(tab, 1));
-  // Worst case every byte is a tab: make room once and write through a pointer. The
-  // scratch only grows, so resizing it costs nothing after the first long lines.
+  // Worst case every byte is a tab: make room once and write through a pointer.
+  // The scratch only grows, so resizing it costs nothing after the first long
+  // lines.
   const std::size_t worst = line.size() * stop;
   if (out.size() < worst) out.resize(worst);
   char* const begin = out.data();
@@ -320,8 +529,8 @@ std::size_t ExpandTabsInLine(const ByteKinds& kinds, std::string_view line, int 
   const char* p = line.data();
   const char* const end = p + line.size();
   if (kinds.cells_are_bytes()) {
-    // Columns are output bytes here; copy from tab to tab, skipping a tab that is the
-    // second byte of a pair.
+    // Columns are output bytes here; copy from tab to tab, skipping a tab that
+    // is the second byte of a pair.
     while (p < end) {
       const char* tab_at = static_cast<const char*>(std::memchr(p, '\t', end - p));
       if (tab_at == nullptr) tab_at = end;

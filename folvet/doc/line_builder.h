@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ class ByteKinds {
   explicit ByteKinds(const platform::CodePage& cp);
   Kind operator[](unsigned char b) const { return (*kinds_)[b]; }
   const platform::CodePage& code_page() const { return *cp_; }
+  // The kind of each of the 256 bytes, for loops that look at many bytes.
+  const Kind* table() const { return kinds_->data(); }
 
   // True when every character is one byte or a kPair pair and takes one cell per byte
   // (Shift-JIS): then cutting needs only to step over pairs, never to count cells.
@@ -80,6 +83,9 @@ class LineCutter {
   // Cuts one whole line (tabs and line ends are ordinary one-cell bytes here). Nothing
   // of a line begun with PutPlain or PutChar may be pending.
   void AddLine(std::string_view line);
+  // The same for a line of `len` bytes the caller has just written at `at`, the room
+  // that out.Reserve gave: its display lines are made in place, with no copy.
+  void CutWritten(const char* at, std::size_t len);
 
  private:
   void Flush();
@@ -116,6 +122,15 @@ class TextLineBuilder {
   // Handles a line that lies whole in `data` from `p`; returns the bytes it took, or 0
   // when the line's end is not in sight (the byte-by-byte path takes over).
   std::size_t WholeLine(const char* data, std::size_t p, std::size_t n, bool more);
+  // The same for code pages whose cells are bytes, for as many lines as lie whole in
+  // `data` from `p`: each is scanned once, written with its tabs expanded straight into
+  // the display lines and cut there. Returns the bytes taken, terminators included.
+  std::size_t ByteLines(const char* data, std::size_t p, std::size_t n, bool more);
+  // Spaces that take the expanded line from `column` to its next tab stop.
+  std::size_t ToStop(std::size_t column) const {
+    return column < kStopTable ? to_stop_[column] : tab_ - column % tab_;
+  }
+  static constexpr std::size_t kStopTable = 4096;
 
   const ByteKinds& kinds_;
   const std::uint64_t tab_;
@@ -124,6 +139,9 @@ class TextLineBuilder {
   bool line_open_ = false;    // bytes of the current line have been seen
   bool after_cr_ = false;     // the previous byte was a CR (a LF now ends nothing)
   std::string expanded_;      // scratch for one line with its tabs expanded
+  DisplayLines& out_;
+  std::unique_ptr<std::uint32_t[]> tabs_;           // offsets of the tabs of one line
+  std::array<std::uint8_t, kStopTable> to_stop_{};  // ToStop for short lines, no division
 };
 
 // Expands the tabs of one line with stops every `tab` cells; a tab that is the second byte
