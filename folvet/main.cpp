@@ -24,6 +24,7 @@
 
 #include "folvet/app/command_line.h"
 #include "folvet/app/qt/folvet_app.h"
+#include "folvet/app/qt/resident_mode.h"
 #include "folvet/doc/qt/doc_host.h"
 #include "folvet/print/qt/printers.h"
 #include "folvet/print/qt/printing_layer.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
   folvet::CFolvetApp app(platform::ProcessRegistry(), printers);
   // The layout, font and printer dialogs and printing itself.
   folvet::FolvetPrintingLayer printing(app, printers);
+  // Resident folder printing; it must see the window's first state change.
+  folvet::ResidentMode resident(app);
+  resident.UsePrintingLayer(printing);
   if (!app.InitInstance(args, show_command)) return 1;
   WriteReport(app, false);
   QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&app] { WriteReport(app, true); });

@@ -6,6 +6,8 @@
 
 #include "folvet/app/qt/folvet_app.h"
 #include "folvet/doc/qt/doc_host.h"
+#include "folvet/outputset/qt/printer_setup.h"
+#include "folvet/print/qt/printing_layer.h"
 #include "folvet/qt/main_frame.h"
 #include "folvet/view/qt/folvet_view.h"
 
@@ -53,6 +55,18 @@ ResidentMode::ResidentMode(CFolvetApp& app, std::unique_ptr<ResidentFiles> files
 
 ResidentMode::~ResidentMode() {
   if (app_.resident_hooks() == this) app_.SetResidentHooks(nullptr);
+}
+
+void ResidentMode::UsePrintingLayer(FolvetPrintingLayer& layer) {
+  quiet_printer_ = [&layer](CFolvetView& view) {
+    CFolvetPrinting& printing = layer.printing();
+    view.m_bQuiet = true;
+    printing.PrintDocument(view);
+    view.m_bQuiet = false;
+    // Only a job the printer took counts: the file is removed after that alone.
+    return printing.last_job().started && printing.last_job().result == PrintJobResult::kPrinted;
+  };
+  paused_ = [] { return IsSettingsDialogOpen(); };
 }
 
 CMainFrame* ResidentMode::frame() const {

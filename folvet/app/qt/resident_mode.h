@@ -19,6 +19,7 @@ namespace folvet {
 
 class CFolvetApp;
 class CFolvetView;
+class FolvetPrintingLayer;
 
 class ResidentMode : public QObject, public ResidentHooks, private ResidentHost {
   Q_OBJECT
@@ -32,6 +33,9 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
   void SetQuietPrinter(QuietPrinter printer) { quiet_printer_ = std::move(printer); }
   // True while a layout, font or printer dialog is open: the watcher keeps still.
   void SetPauseCheck(std::function<bool()> paused) { paused_ = std::move(paused); }
+  // Prints through the program's printing layer and pauses while one of its settings
+  // dialogs is open. The layer must outlive this object.
+  void UsePrintingLayer(FolvetPrintingLayer& layer);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,0 +1,186 @@
+// The program itself, started minimised with resident mode on and "A4Port2" watching a
+// folder: files written there come out of the built-in PDF printer with that set's
+// layout and leave the folder. Offscreen there is no notification area, so the window
+// stays minimised and the timer runs all the same.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "folvet/app/app_settings.h"
+#include "folvet/outputset/device_set_dlg.h"
+#include "folvet/print/qt/printers.h"
+#include "platform/registry.h"
+#include "resident_fixture.h"
+
+namespace folvet {
+namespace {
+
+const char kProgram[] = FOLVET_BINARY_DIR "/folvet/folvet";
+
+// A word of `pdftotext -bbox` output and where it stands on its page.
+struct Word {
+  std::string text;
+  double x = 0, y = 0;
+  int page = 0;
+};
+
+std::vector<Word> ReadWords(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-bbox", pdf, "-"});
+  p.waitForFinished(30000);
+  std::vector<Word> words;
+  int page = 0;
+  std::istringstream in(p.readAllStandardOutput().toStdString());
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<page ") != std::string::npos) ++page;
+    const std::size_t start = line.find("<word ");
+    if (start == std::string::npos) continue;
+    auto attr = [&](const char* name) {
+      const std::size_t at = line.find(std::string(name) + "=\"");
+      return at == std::string::npos ? 0.0 : std::stod(line.substr(at + std::strlen(name) + 2));
+    };
+    Word w;
+    w.x = attr("xMin");
+    w.y = attr("yMin");
+    w.page = page;
+    const std::size_t open = line.find('>', start) + 1;
+    w.text = line.substr(open, line.find("</word>") - open);
+    words.push_back(w);
+  }
+  return words;
+}
+
+const Word* Find(const std::vector<Word>& words, const std::string& text) {
+  for (const Word& w : words)
+    if (w.text == text) return &w;
+  return nullptr;
+}
+
+// Numbered lines "L001".. so a PDF shows where each line went.
+std::string NumberedLines(int from, int to) {
+  std::string text;
+  char buf[16];
+  for (int i = from; i <= to; ++i) {
+    std::snprintf(buf, sizeof buf, "L%03d\r\n", i);
+    text += buf;
+  }
+  return text;
+}
+
+class ResidentProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    residenttest::App();
+    spool_ = home_.path() + "/spool 日本";
+    pdfs_ = home_.path() + "/pdf";
+    QDir().mkpath(spool_);
+    QDir().mkpath(pdfs_);
+    // The user's settings as the layout dialog would leave them: A4Port2 on the built-in
+    // PDF printer, watching the folder, resident mode on.
+    auto registry = platform::NewFileRegistry((home_.path() + "/registry").toStdString());
+    platform::AppProfile profile(*registry, ProfileKeyPath());
+    QtPrinterSystem printers;
+    CDeviceSetDlg sets(profile, printers);
+    sets.InstallFactorySets();
+    sets.LoadSet("A4Port2");
+    sets.AcceptPrinter(PdfPrinterIdentity());
+    sets.Set().Folder = spool_.toStdString() + "/*.*";
+    sets.Set().Check = true;
+    ASSERT_TRUE(sets.SaveSet());
+    ASSERT_TRUE(SaveResidentFlag(profile, true));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home_.path());
+    env.insert("XDG_CONFIG_HOME", home_.path() + "/.config");
+    env.insert("XDG_DATA_HOME", home_.path() + "/.local/share");
+    env.insert("XDG_RUNTIME_DIR", home_.path());
+    env.insert("REGISTRY_HOME", home_.path() + "/registry");
+    env.insert("FOLVET_PDF_DIR", pdfs_);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", home_.path());
+    env.insert("WINDOW_SHOW_COMMAND", "7");
+    program_.setProcessEnvironment(env);
+    program_.setWorkingDirectory(home_.path());
+    program_.start(kProgram, {"/A4Port2"});
+    ASSERT_TRUE(program_.waitForStarted(10000));
+  }
+  void TearDown() override {
+    program_.terminate();
+    if (!program_.waitForFinished(5000)) program_.kill();
+    program_.waitForFinished(5000);
+  }
+
+  QStringList Pdfs() const { return QDir(pdfs_).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
+  bool SpoolEmpty() const { return QDir(spool_).entryList(QDir::Files).isEmpty(); }
+  // Waits until `pdfs` PDFs exist and the folder is empty, or `ms` have passed.
+  bool WaitFor(int pdfs, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+      if (Pdfs().size() >= pdfs && SpoolEmpty()) return true;
+      QThread::msleep(200);
+    }
+    return false;
+  }
+  void Write(const QString& name, const std::string& text) {
+    std::ofstream(QString(spool_ + "/" + name).toStdString(), std::ios::binary) << text;
+  }
+
+  QTemporaryDir home_;
+  QString spool_;
+  QString pdfs_;
+  QProcess program_;
+};
+
+TEST_F(ResidentProgramTest, ThreeFilesArePrintedInTwoColumnsAndLeaveTheFolder) {
+  // 100 lines: A4Port2's column holds 64, so the rest goes into the second column.
+  Write("first.txt", NumberedLines(1, 100));
+  Write("second doc.txt", NumberedLines(1, 100));
+  Write("三番目.txt", NumberedLines(1, 100));
+  // Each file takes two ticks (found, then printed), so three take six intervals of 2 s
+  // plus their printing.
+  ASSERT_TRUE(WaitFor(3, 16000)) << Pdfs().join(",").toStdString()
+                                 << program_.readAllStandardError().toStdString();
+  EXPECT_EQ(Pdfs(), (QStringList{"first.txt.pdf", "second doc.txt.pdf", "三番目.txt.pdf"}));
+  for (const QString& pdf : Pdfs()) {
+    const std::vector<Word> words = ReadWords(pdfs_ + "/" + pdf);
+    const Word* top_left = Find(words, "L001");
+    const Word* last_left = Find(words, "L064");
+    const Word* top_right = Find(words, "L065");
+    const Word* last = Find(words, "L100");
+    ASSERT_TRUE(top_left && last_left && top_right && last) << pdf.toStdString();
+    EXPECT_EQ(top_right->page, 1);
+    EXPECT_NEAR(top_right->y, top_left->y, 1.0);
+    EXPECT_GT(top_right->x, top_left->x + 100);
+    EXPECT_GT(last_left->y, top_left->y);
+    EXPECT_NEAR(last->x, top_right->x, 1.0);
+  }
+}
+
+TEST_F(ResidentProgramTest, FileWrittenSlowlyIsPrintedOnceAndComplete) {
+  {
+    std::ofstream out(QString(spool_ + "/slow.txt").toStdString(), std::ios::binary);
+    for (int part = 0; part < 12; ++part) {
+      out << NumberedLines(part * 5 + 1, part * 5 + 5) << std::flush;
+      QThread::msleep(500);
+    }
+  }
+  ASSERT_TRUE(WaitFor(1, 10000)) << program_.readAllStandardError().toStdString();
+  QThread::msleep(4500);  // two more ticks: nothing else comes out
+  EXPECT_EQ(Pdfs(), QStringList{"slow.txt.pdf"});
+  const std::vector<Word> words = ReadWords(pdfs_ + "/slow.txt.pdf");
+  EXPECT_TRUE(Find(words, "L001"));
+  EXPECT_TRUE(Find(words, "L060"));
+}
+
+}  // namespace
+}  // namespace folvet
