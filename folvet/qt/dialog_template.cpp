@@ -1,33 +1,12 @@
 #include "folvet/qt/dialog_template.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
 #include "folvet/qt/icons.h"
 #include "folvet/res/resource.h"
-#include "platform/qt/qt_font.h"
 
 namespace folvet {
-
-DialogBaseUnits BaseUnitsOf(const QFont& font) {
-  QFontMetrics fm(font);
-  const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  DialogBaseUnits u;
-  u.cx = (fm.horizontalAdvance(letters) / 26 + 1) / 2;
-  u.cy = fm.height();
-  return u;
-}
-
-QRect DialogUnitsToPixels(const DialogBaseUnits& u, int x, int y, int cx, int cy) {
-  return QRect(x * u.cx / 4, y * u.cy / 8, cx * u.cx / 4, cy * u.cy / 8);
-}
-
-QFont DialogFont(const std::string& face, int points) {
-  QFont font(platform::SubstituteFaceName(face));
-  font.setPointSize(points);
-  return font;
-}
 
 TemplateDialog::TemplateDialog(const res::DialogTemplate& tmpl, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromStdString(tmpl.caption));

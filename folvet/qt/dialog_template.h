@@ -10,19 +10,15 @@
 #include <string>
 
 #include "folvet/res/resources.h"
+#include "platform/qt/dialog_template.h"
 
 namespace folvet {
 
-// Average width of "A".."Z" "a".."z" and the line height of a font, in pixels.
-struct DialogBaseUnits {
-  int cx = 0;
-  int cy = 0;
-};
-DialogBaseUnits BaseUnitsOf(const QFont& font);
-QRect DialogUnitsToPixels(const DialogBaseUnits& units, int x, int y, int cx, int cy);
-
-// The font of a template: its face through the Japanese font substitutions, its points.
-QFont DialogFont(const std::string& face, int points);
+// Dialog units are measured the same way for every dialog of ours.
+using platform::BaseUnitsOf;
+using platform::DialogBaseUnits;
+using platform::DialogFont;
+using platform::DialogUnitsToPixels;
 
 class TemplateDialog : public QDialog {
   Q_OBJECT
