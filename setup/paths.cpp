@@ -247,13 +247,26 @@ std::string FolderFromUninstallString(const std::string& command) {
   return program.substr(0, slash);
 }
 
+namespace {
+// The text after the last "/".
+std::string Last(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
 DefaultInstallFolder ResolveDefaultInstallFolder(const PathSources& sources, const SetupIni& ini) {
   DefaultInstallFolder result;
   const std::optional<std::string> stored = ini.Get("Root", "Name");
+  // [Root] Name is cut down to the folder's last part below. The package author's own
+  // form ("%programs%\App") is kept in [Root] OriginalName, so a second run of the same
+  // package (after a Cancel, say) offers the same folder again instead of "/App" at the
+  // root of the file system, where a user cannot write.
+  const std::optional<std::string> original = ini.Get("Root", "OriginalName");
   const std::string name = ToSlashes(stored.value_or(std::string()));
   const SystemFolders& f = sources.folders;
 
-  std::string last = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+  std::string last = Last(name);
   if (!last.empty()) {
     // Only looked up, never created: a failed look-up leaves no empty key behind.
     std::string key = std::string(kCurrentVersionKey) + "\\Uninstall\\" + last;
@@ -268,7 +281,10 @@ DefaultInstallFolder ResolveDefaultInstallFolder(const PathSources& sources, con
   }
 
   if (!result.previous_installation) {
-    result.folder = SystemDriveRoot(f) + name;
+    const std::string form =
+        original && Last(ToSlashes(*original)) == name ? ToSlashes(*original) : name;
+    result.folder = SystemDriveRoot(f) + form;
+    const std::string& name = form;
     std::size_t close = name.size() > 1 && name[0] == '%' ? name.find('%', 1) : std::string::npos;
     if (close != std::string::npos) {
       const std::string var = Lower(name.substr(1, close - 1));
@@ -289,7 +305,10 @@ DefaultInstallFolder ResolveDefaultInstallFolder(const PathSources& sources, con
   std::size_t slash = result.folder.rfind('/');
   if (slash != std::string::npos) {
     std::string new_name = result.folder.substr(slash + 1);
-    if (new_name != stored.value_or(std::string())) ini.Write("Root", "Name", new_name);
+    if (new_name != stored.value_or(std::string())) {
+      if (!original && stored) ini.Write("Root", "OriginalName", *stored);
+      ini.Write("Root", "Name", new_name);
+    }
   }
   return result;
 }

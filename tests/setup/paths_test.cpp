@@ -171,7 +171,16 @@ TEST_F(PathsTest, DefaultInstallFolderFromRootName) {
     EXPECT_EQ(d.folder, c.folder) << c.name;
     EXPECT_FALSE(d.previous_installation);
     EXPECT_EQ(ini.GetString("Root", "Name"), c.rewritten) << c.name;
+    // A second run of the same package (no installation in between) offers the same folder.
+    EXPECT_EQ(setup::ResolveDefaultInstallFolder(Sources(), ini).folder, c.folder) << c.name;
   }
+}
+
+TEST_F(PathsTest, KeptOriginalNameIsIgnoredOnceNameNamesAnotherFolder) {
+  SetProgramFiles("/opt/progs");
+  world.WriteIni("[Root]\nName=Other\nOriginalName=%programs%\\Product\n");
+  setup::SetupIni ini(world.IniPath());
+  EXPECT_EQ(setup::ResolveDefaultInstallFolder(Sources(), ini).folder, "/Other");
 }
 
 TEST_F(PathsTest, DirectoryEndingWithSlashSkipsTheNextCharacter) {
