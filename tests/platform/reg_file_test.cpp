@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "other_user.h"
 #include "platform/registry.h"
 #include "reg_test_support.h"
 
@@ -257,36 +260,63 @@ TEST(RegFileStore, UnusableFolderOrFileGivesDefaultsAndIoErrors) {
   EXPECT_EQ(reg->CreateKey(RegRoot::kLocalMachine, "SOFTWARE"), RegStatus::kOk);
 }
 
+// Permission bits do not bind root, so under root these run as an unprivileged user
+// on a folder handed to that user. The body reports through its exit status.
+void HandFolderToUnprivilegedUser(const TempFolder& folder) {
+  if (geteuid() != 0) return;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    ASSERT_EQ(chown(entry.path().c_str(), filestest::kNobody, filestest::kNobody), 0);
+  ASSERT_EQ(chown(folder.path().c_str(), filestest::kNobody, filestest::kNobody), 0);
+}
+
 TEST(RegFileStore, ReadOnlyFolderKeepsTheFileAndRefusesWrites) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempFolder folder;
   {
     auto reg = NewFileRegistry(folder.path());
     RegKey::Create(*reg, kUser, "Software")->SetString("A", "1");
   }
   const std::string before = ReadFile(folder / "HKEY_CURRENT_USER.reg");
-  chmod(folder.path().c_str(), 0500);
-  auto reg = NewFileRegistry(folder.path());
-  EXPECT_EQ(RegKey(*reg, kUser, "Software").GetString("A"), "1");
-  EXPECT_EQ(RegKey(*reg, kUser, "Software").SetString("A", "2"), RegStatus::kIoError);
-  EXPECT_EQ(RegKey(*reg, kUser, "Software").GetString("A"), "1");
-  chmod(folder.path().c_str(), 0700);
+  HandFolderToUnprivilegedUser(folder);
+  const std::string path = folder.path();
+  const int result = filestest::RunAsUnprivileged([&path] {
+    chmod(path.c_str(), 0500);
+    auto reg = NewFileRegistry(path);
+    int failures = 0;
+    if (RegKey(*reg, kUser, "Software").GetString("A") != "1") failures |= 1;
+    if (RegKey(*reg, kUser, "Software").SetString("A", "2") != RegStatus::kIoError) failures |= 2;
+    if (RegKey(*reg, kUser, "Software").GetString("A") != "1") failures |= 4;
+    chmod(path.c_str(), 0700);
+    return failures;
+  });
+  EXPECT_EQ(result, 0) << "bit 1: value unreadable, 2: write not refused, 4: value changed";
   EXPECT_EQ(ReadFile(folder / "HKEY_CURRENT_USER.reg"), before);
 }
 
 TEST(RegFileStore, DamagedFileInAReadOnlyFolderIsLeftAlone) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempFolder folder;
   const std::string garbage = "not a hive\n";
   WriteFile(folder / "HKEY_CURRENT_USER.reg", garbage);
-  chmod(folder.path().c_str(), 0500);
-  auto reg = NewFileRegistry(folder.path());
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(reg->KeyExists(kUser, "Software"));
-  EXPECT_FALSE(reg->KeyExists(kUser, "Software"));
-  EXPECT_EQ(reg->CreateKey(kUser, "Software"), RegStatus::kIoError);
-  const std::string report = testing::internal::GetCapturedStderr();
-  chmod(folder.path().c_str(), 0700);
+  HandFolderToUnprivilegedUser(folder);
+  const std::string path = folder.path();
+  const std::string report_path =
+      (std::filesystem::temp_directory_path() / ("regtest-report-" + std::to_string(getpid())))
+          .string();
+  const int result = filestest::RunAsUnprivileged([&path, &report_path] {
+    chmod(path.c_str(), 0500);
+    // The one line about the damaged file goes to standard error: keep it for the check.
+    const int err = open(report_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (err < 0 || dup2(err, 2) < 0) return 100;
+    auto reg = NewFileRegistry(path);
+    int failures = 0;
+    if (reg->KeyExists(kUser, "Software")) failures |= 1;
+    if (reg->KeyExists(kUser, "Software")) failures |= 1;
+    if (reg->CreateKey(kUser, "Software") != RegStatus::kIoError) failures |= 2;
+    chmod(path.c_str(), 0700);
+    return failures;
+  });
+  EXPECT_EQ(result, 0) << "bit 1: a key appeared, 2: a write was not refused";
+  const std::string report = ReadFile(report_path);
+  std::remove(report_path.c_str());
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_EQ(ReadFile(folder / "HKEY_CURRENT_USER.reg"), garbage);
 }
