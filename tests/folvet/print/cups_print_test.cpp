@@ -3,8 +3,10 @@
 // is that queue must come out of cups-pdf as a 3-page PDF with the document's text.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QThread>
@@ -43,12 +45,21 @@ class CupsPrint : public ::testing::Test {
     EXPECT_FALSE(printer->Output.empty()) << "the device URI";
     ASSERT_TRUE(f.app->m_dlgDeviceSet.AcceptPrinter(*printer));
   }
+  // The PDFs in the queue's folder with their last-write times: cups-pdf names a file
+  // after the job's title, so a second job of the same title replaces the first file.
   std::vector<std::string> PdfsInQueueFolder() const {
     std::vector<std::string> out;
     for (const QFileInfo& fi :
          QDir(QString::fromStdString(pdf_dir)).entryInfoList({"*.pdf"}, QDir::Files))
-      out.push_back(fi.absoluteFilePath().toStdString());
+      out.push_back(fi.absoluteFilePath().toStdString() + "|" +
+                    std::to_string(fi.lastModified().toMSecsSinceEpoch()));
     return out;
+  }
+  bool QueueHasUnfinishedJobs() const {
+    QProcess lpstat;
+    lpstat.start("lpstat", {"-W", "not-completed", "-o", QString::fromStdString(queue)});
+    if (!lpstat.waitForFinished(5000)) return true;
+    return !lpstat.readAllStandardOutput().trimmed().isEmpty();
   }
   int Sheets() {
     CFolvetView* probe = f.Open(f.Write("probe.txt", "x\r\n"));
@@ -80,15 +91,26 @@ TEST_F(CupsPrint, ThreeSheetsReachTheQueueAsThreePages) {
   EXPECT_EQ(f.printing().last_job().result, PrintJobResult::kPrinted)
       << f.printing().last_job().error;
 
-  // cups-pdf writes its file when the job has gone through the filters.
+  // cups-pdf writes its file while Ghostscript distils the job, so a file that already
+  // parses may still be growing: take it only once the queue has no unfinished job and
+  // the file's size has stayed the same for a second.
   std::string pdf;
+  qint64 last_size = -1;
+  int steady_polls = 0;
   QElapsedTimer clock;
   clock.start();
   while (pdf.empty() && clock.elapsed() < 30000) {
-    for (const std::string& p : PdfsInQueueFolder()) {
-      if (std::find(before.begin(), before.end(), p) == before.end() && PdfPages(p) > 0) pdf = p;
+    QThread::msleep(250);
+    if (QueueHasUnfinishedJobs()) continue;
+    for (const std::string& entry : PdfsInQueueFolder()) {
+      if (std::find(before.begin(), before.end(), entry) != before.end()) continue;
+      const std::string p = entry.substr(0, entry.rfind('|'));
+      const qint64 size = QFileInfo(QString::fromStdString(p)).size();
+      steady_polls = size == last_size ? steady_polls + 1 : 0;
+      last_size = size;
+      if (steady_polls >= 4 && PdfPages(p) > 0) pdf = p;
+      break;
     }
-    if (pdf.empty()) QThread::msleep(250);
   }
   ASSERT_FALSE(pdf.empty()) << "no PDF from cups-pdf in " << pdf_dir << " within 30 s";
   EXPECT_EQ(PdfPages(pdf), 3);
