@@ -22,27 +22,14 @@
 #include "folvet/qt/message_box.h"
 #include "folvet/qt/tray_icon.h"
 #include "folvet/view/qt/folvet_view.h"
+#include "folvet_test_app.h"
 #include "platform/registry.h"
 
 namespace folvet::print_testing {
 
 inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "folvet_print_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    InitFolvetResources();
-    return a;
-  }();
-  return *app;
+  return test_support::FolvetTestApp();
 }
-
-class NoTray : public TrayShell {
- public:
-  bool Notify(NotifyOp, const NotifyIconData&) override { return true; }
-  bool Available() const override { return false; }
-};
 
 // An application with the printing layer, its PDF printer writing into pdf_dir, HOME in
 // a temporary folder and message boxes collected.
@@ -69,7 +56,7 @@ struct PrintFixture {
   }
   bool Start(std::vector<std::string> line = {}) {
     line.insert(line.begin(), "folvet");
-    return app->InitInstance(line, 1, std::make_unique<NoTray>());
+    return app->InitInstance(line, 1, std::make_unique<test_support::SwitchableTray>(false));
   }
   CFolvetPrinting& printing() { return layer->printing(); }
   std::string Write(const std::string& name, const std::string& bytes) {

@@ -19,28 +19,16 @@
 #include "folvet/qt/message_box.h"
 #include "folvet/qt/tray_icon.h"
 #include "folvet/view/qt/folvet_view.h"
+#include "folvet_test_app.h"
 #include "platform/registry.h"
 
 namespace folvet::residenttest {
 
 inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "folvet_resident_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    InitFolvetResources();
-    return a;
-  }();
-  return *app;
+  return test_support::FolvetTestApp();
 }
 
-class FakeTray : public TrayShell {
- public:
-  bool Notify(NotifyOp, const NotifyIconData&) override { return true; }
-  bool Available() const override { return available; }
-  bool available = true;
-};
+using FakeTray = test_support::SwitchableTray;
 
 // One print handed to the quiet printer.
 struct PrintRecord {

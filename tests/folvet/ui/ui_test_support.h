@@ -15,20 +15,13 @@
 #include "folvet/qt/icons.h"
 #include "folvet/qt/message_box.h"
 #include "folvet/qt/tray_icon.h"
+#include "folvet_test_app.h"
 #include "platform/registry.h"
 
 namespace folvet::testing {
 
 inline QApplication& App() {
-  static int argc = 1;
-  static char name[] = "folvet_ui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    InitFolvetResources();
-    return a;
-  }();
-  return *app;
+  return test_support::FolvetTestApp();
 }
 
 class FakeTrayShell : public TrayShell {
