@@ -220,25 +220,6 @@ std::string XmlEscape(const std::string& text) {
   return out;
 }
 
-// The escapes of a desktop entry string value.
-std::string EntryValue(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string FolderOfPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -383,14 +364,14 @@ std::string RenderAssociationEntry(const DesktopAssociation& a, const std::strin
   std::ostringstream out;
   out << "[Desktop Entry]\n"
       << "Type=Application\n"
-      << "Name=" << EntryValue(name) << "\n"
-      << "Exec=" << EntryValue(AssociationExec(a.command)) << "\n"
-      << "MimeType=" << EntryValue(mime)
+      << "Name=" << EscapeStringValue(name) << "\n"
+      << "Exec=" << EscapeStringValue(AssociationExec(a.command)) << "\n"
+      << "MimeType=" << EscapeStringValue(mime)
       << ";\n"
       // A handler for files, not a program of its own in the menus.
       << "NoDisplay=true\n";
-  if (!a.icon.empty()) out << "Icon=" << EntryValue(a.icon) << "\n";
-  out << "X-Setup-Extension=" << EntryValue(a.ext) << "\n";
+  if (!a.icon.empty()) out << "Icon=" << EscapeStringValue(a.icon) << "\n";
+  out << "X-Setup-Extension=" << EscapeStringValue(a.ext) << "\n";
   return out.str();
 }
 

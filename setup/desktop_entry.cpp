@@ -15,30 +15,6 @@ namespace {
 // Characters that force an Exec argument into double quotes.
 constexpr const char* kReservedExecChars = " \t\n\"'\\><~|&;$*?#()`";
 
-// The escapes of string values: applied after Exec quoting, undone before parsing.
-std::string EscapeStringValue(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string UnescapeStringValue(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -79,6 +55,29 @@ bool IsRunnableProgram(const std::string& path) {
 }
 
 }  // namespace
+
+std::string EscapeStringValue(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
 
 int ShowCommandFromShowValue(int show_value) {
   switch (show_value) {

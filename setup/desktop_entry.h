@@ -38,6 +38,10 @@ std::optional<std::uint16_t> HotKeyFromShort(const std::string& short_value);
 // library would: blanks separate, double quotes group, backslashes escape quotes.
 std::vector<std::string> SplitCommandLine(const std::string& text);
 
+// The escapes of a desktop entry's string values ("\\", "\n", "\t", "\r"): applied after
+// Exec quoting, undone before parsing.
+std::string EscapeStringValue(const std::string& text);
+
 // One argument quoted for an Exec key (before the string-value escapes).
 std::string QuoteExecArgument(const std::string& argument);
 
