@@ -1,6 +1,5 @@
 #include "folvet/print/qt/print_device.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -42,7 +41,7 @@ std::string PortName(const JobPrinter& printer) {
 QtPrintJobDevice::QtPrintJobDevice(JobPrinter printer) : printer_(std::move(printer)) {}
 
 QtPrintJobDevice::~QtPrintJobDevice() {
-  if (painter_) AbortDoc();
+  if (doc_) AbortDoc();
 }
 
 bool QtPrintJobDevice::StartDoc(const std::string& title, const std::string& output_file) {
@@ -72,50 +71,42 @@ bool QtPrintJobDevice::StartDoc(const std::string& title, const std::string& out
     pdf_path_ = name.data();
     to_cups_ = true;
   }
-  // Qt's PDF writer grows and frees large page buffers on every page; letting the heap
-  // keep them instead of handing them back to the system each time saves a page fault
-  // storm on long jobs.
-  mallopt(M_TRIM_THRESHOLD, 32 << 20);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  qprinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  qprinter_->setOutputFormat(QPrinter::PdfFormat);
-  qprinter_->setOutputFileName(QString::fromStdString(pdf_path_));
-  qprinter_->setPageLayout(printer_.layout);
-  qprinter_->setDocName(QString::fromStdString(title));
-  qprinter_->setCreator("Folvet");
-  painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(qprinter_.get())) {
-    error_ = "cannot write " + pdf_path_;
-    painter_.reset();
+  doc_ = std::make_unique<pdf::PdfDocument>();
+  const platform::Status opened = doc_->Open(pdf_path_);
+  if (!opened) {
+    error_ = opened.message();
+    doc_.reset();
     if (to_cups_) std::remove(pdf_path_.c_str());
     return false;
   }
-  dc_ = std::make_unique<PrintDc>(painter_.get());
-  first_page_ = true;
+  // The paper's full size and, from its corner, the printable area the device's origin
+  // and clip box stand for.
+  const QRectF page = printer_.layout.fullRect(QPageLayout::Point);
+  const QRectF printable = printer_.layout.paintRect(QPageLayout::Point);
+  dc_ = std::make_unique<PdfDc>(doc_.get(), page.size(), printable);
   return true;
 }
 
 bool QtPrintJobDevice::StartPage() {
-  if (!painter_) return false;
-  // The painter starts on the first page; every later one is a new page.
-  if (!first_page_ && !qprinter_->newPage()) return false;
-  first_page_ = false;
+  if (!dc_) return false;
+  dc_->StartPage();
   return true;
 }
 
-void QtPrintJobDevice::Finish() {
-  dc_.reset();
-  if (painter_ && painter_->isActive()) painter_->end();
-  painter_.reset();
+bool QtPrintJobDevice::EndPage() {
+  if (!dc_) return false;
+  // Out to the file now, so that a long job keeps only the page being drawn in memory.
+  dc_->EndPage();
+  return true;
 }
 
 bool QtPrintJobDevice::EndDoc() {
-  if (!painter_) return false;
+  if (!dc_) return false;
+  const platform::Status written = dc_->Finish(title_);
   dc_.reset();
-  const bool written = painter_->end();
-  painter_.reset();
+  doc_.reset();
   if (!written) {
-    error_ = "cannot write " + pdf_path_;
+    error_ = written.message();
     std::remove(pdf_path_.c_str());
     return false;
   }
@@ -129,9 +120,9 @@ bool QtPrintJobDevice::EndDoc() {
 }
 
 void QtPrintJobDevice::AbortDoc() {
-  // Qt's PDF writer cannot take a page back: finish the file and throw it away, so an
-  // aborted job leaves nothing behind and reaches no queue.
-  Finish();
+  // Nothing of an aborted job stays behind or reaches a queue.
+  dc_.reset();
+  doc_.reset();
   if (!pdf_path_.empty()) std::remove(pdf_path_.c_str());
 }
 

@@ -1,8 +1,8 @@
 // A print job on a real printer: the print dialog's data (printer names and settings
-// block), the printer it resolves to, and the job device that draws every page with
-// QPainter into a PDF: the built-in printer's "<title>.pdf", a print file, or a
-// temporary file handed to the CUPS queue when the job ends. The device owns its
-// QPrinter and painter for the job's length.
+// block), the printer it resolves to, and the job device that writes every page into a
+// PDF of our own as the page ends: the built-in printer's "<title>.pdf", a print file, or
+// a temporary file handed to the CUPS queue when the job ends. The device owns the
+// document and its device context for the job's length.
 #pragma once
 
 #include <QPageLayout>
@@ -14,7 +14,9 @@
 
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/printer_system.h"
-#include "folvet/print/qt/print_dc.h"
+#include "folvet/print/pdf/pdf_document.h"
+#include "folvet/print/qt/pdf_dc.h"
+#include "folvet/print/qt/print_dc.h"  // the preview draws with it
 #include "folvet/view/print_job.h"
 
 namespace folvet {
@@ -51,7 +53,7 @@ class QtPrintJobDevice : public PrintJobDevice {
 
   bool StartDoc(const std::string& title, const std::string& output_file) override;
   bool StartPage() override;
-  bool EndPage() override { return true; }
+  bool EndPage() override;
   bool EndDoc() override;
   void AbortDoc() override;
   platform::DeviceContext& Dc() override { return *dc_; }
@@ -62,18 +64,14 @@ class QtPrintJobDevice : public PrintJobDevice {
   const std::string& error() const { return error_; }
 
  private:
-  void Finish();
-
   JobPrinter printer_;
   std::string title_;
   std::string pdf_path_;
   std::string written_file_;
   std::string error_;
   bool to_cups_ = false;
-  bool first_page_ = true;
-  std::unique_ptr<QPrinter> qprinter_;
-  std::unique_ptr<QPainter> painter_;
-  std::unique_ptr<PrintDc> dc_;
+  std::unique_ptr<pdf::PdfDocument> doc_;
+  std::unique_ptr<PdfDc> dc_;
 };
 
 }  // namespace folvet

@@ -1,0 +1,184 @@
+#include "folvet/print/pdf/page_content.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace folvet::pdf {
+namespace {
+
+std::string Color(Rgb24 c) {
+  return Num((c & 0xFF) / 255.0) + " " + Num(((c >> 8) & 0xFF) / 255.0) + " " +
+         Num(((c >> 16) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+void PageContent::Invalidate() {
+  fill_set_ = stroke_set_ = false;
+  line_width_ = -1;
+  font_ = nullptr;
+  size_ = 0;
+  char_spacing_ = 0;
+  h_scale_ = 100;
+}
+
+void PageContent::Begin(double points_per_unit, double origin_x, double origin_y) {
+  data_.clear();
+  Invalidate();
+  // Square line ends, as the screen's pens draw them.
+  data_ += "q " + Num(points_per_unit) + " 0 0 " + Num(-points_per_unit) + " " + Num(origin_x) +
+           " " + Num(origin_y) + " cm 2 J\n";
+}
+
+std::string PageContent::Finish() {
+  data_ += "Q\n";
+  std::string out = std::move(data_);
+  data_.clear();
+  return out;
+}
+
+void PageContent::SetFill(Rgb24 color) {
+  if (fill_set_ && fill_ == color) return;
+  data_ += Color(color) + " rg\n";
+  fill_ = color;
+  fill_set_ = true;
+}
+
+void PageContent::SetStroke(Rgb24 color) {
+  if (stroke_set_ && stroke_ == color) return;
+  data_ += Color(color) + " RG\n";
+  stroke_ = color;
+  stroke_set_ = true;
+}
+
+void PageContent::FillRect(double x, double y, double width, double height, Rgb24 color) {
+  SetFill(color);
+  data_ += Num(x) + " " + Num(y) + " " + Num(width) + " " + Num(height) + " re f\n";
+}
+
+void PageContent::Line(double x1, double y1, double x2, double y2, double width, Rgb24 color) {
+  SetStroke(color);
+  if (width != line_width_) {
+    data_ += Num(width) + " w\n";
+    line_width_ = width;
+  }
+  data_ += Num(x1) + " " + Num(y1) + " m " + Num(x2) + " " + Num(y2) + " l S\n";
+}
+
+void PageContent::PushClip(double x, double y, double width, double height) {
+  data_ += "q " + Num(x) + " " + Num(y) + " " + Num(width) + " " + Num(height) + " re W n\n";
+}
+
+void PageContent::PopClip() {
+  data_ += "Q\n";
+  // What was set inside the clip is gone with it.
+  Invalidate();
+}
+
+void PageContent::Image(const std::string& name, double x, double y, double width, double height) {
+  // The image space runs upwards: flip it back within the downward device units.
+  data_ += "q " + Num(width) + " 0 0 " + Num(-height) + " " + Num(x) + " " + Num(y + height) +
+           " cm /" + name + " Do Q\n";
+}
+
+void PageContent::Text(const PlacedGlyph* begin, const PlacedGlyph* end, Rgb24 color,
+                       double h_scale) {
+  if (begin == end) return;
+  SetFill(color);
+  const PlacedGlyph* start = begin;
+  for (const PlacedGlyph* g = begin + 1; g <= end; ++g) {
+    if (g == end || g->y != start->y) {
+      Line(start, g, h_scale);
+      start = g;
+    }
+  }
+}
+
+void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale) {
+  const double th = h_scale / 100.0;
+  // The character spacing that makes the most steps between neighbours plain: the most
+  // frequent gap between one glyph's advance and the next glyph's origin.
+  std::vector<std::pair<double, int>> gaps;
+  for (const PlacedGlyph* g = begin; g + 1 < end; ++g) {
+    const double gap =
+        Rounded(((g + 1)->x - g->x) / th - g->font->Advance(g->gid) * g->size / 1000);
+    bool found = false;
+    for (auto& entry : gaps) {
+      if (std::fabs(entry.first - gap) < 0.002) {
+        ++entry.second;
+        found = true;
+        break;
+      }
+    }
+    if (!found && gaps.size() < 16) gaps.emplace_back(gap, 1);
+  }
+  double spacing = char_spacing_;
+  int best = 0;
+  for (const auto& entry : gaps) {
+    if (entry.second > best) best = entry.second, spacing = entry.first;
+  }
+  for (const auto& entry : gaps) {
+    // Keep the spacing already set when it does as well.
+    if (std::fabs(entry.first - char_spacing_) < 0.002 && entry.second == best)
+      spacing = char_spacing_;
+  }
+
+  data_ += "BT\n";
+  if (spacing != char_spacing_) {
+    data_ += Num(spacing) + " Tc\n";
+    char_spacing_ = spacing;
+  }
+  if (h_scale != h_scale_) {
+    data_ += Num(h_scale) + " Tz\n";
+    h_scale_ = h_scale;
+  }
+  const double x0 = Rounded(begin->x), y0 = Rounded(begin->y);
+  data_ += "1 0 0 -1 " + Num(x0) + " " + Num(y0) + " Tm";
+  bool in_array = false, in_string = false;
+  double pen = x0;
+  for (const PlacedGlyph* g = begin; g != end; ++g) {
+    if (g->font != font_ || Rounded(g->size) != size_) {
+      if (in_string) data_ += ')';
+      if (in_array) data_ += "]TJ";
+      in_string = in_array = false;
+      data_ += "\n/" + g->font->resource_name() + " " + Num(g->size) + " Tf";
+      font_ = g->font;
+      size_ = Rounded(g->size);
+    }
+    if (!in_array) {
+      data_ += '[';
+      in_array = true;
+    }
+    // Move by a number where the glyph does not stand where the last one left the pen.
+    const long adjust = std::lround((pen - g->x) * 1000.0 / (size_ * th));
+    if (adjust != 0 && g != begin) {
+      if (in_string) data_ += ')';
+      in_string = false;
+      data_ += std::to_string(adjust);
+      pen -= adjust * size_ * th / 1000.0;
+    }
+    if (!in_string) {
+      data_ += '(';
+      in_string = true;
+    }
+    std::string code;
+    g->font->AppendCode(code, g->gid);
+    for (char c : code) {
+      if (c == '(' || c == ')' || c == '\\') {
+        data_ += '\\';
+        data_ += c;
+      } else if (c == '\r') {
+        data_ += "\\r";
+      } else {
+        data_ += c;
+      }
+    }
+    pen += (g->font->Advance(g->gid) * size_ / 1000.0 + char_spacing_) * th;
+  }
+  if (in_string) data_ += ')';
+  if (in_array) data_ += "]TJ";
+  data_ += "\nET\n";
+}
+
+}  // namespace folvet::pdf

@@ -1,0 +1,63 @@
+// The content stream of one PDF page, drawn in device units of 1/1200 inch with y
+// downwards (one transformation at the start maps them to points). It remembers the
+// colours, font and character spacing it last set so that a page of thousands of
+// glyphs does not repeat them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "folvet/print/pdf/pdf_font.h"
+
+namespace folvet::pdf {
+
+// A glyph placed on the page: its font and size (device units), and where its origin
+// (left end of the baseline) lies.
+struct PlacedGlyph {
+  PdfFont* font = nullptr;
+  std::uint32_t gid = 0;
+  double x = 0, y = 0;
+  double size = 0;
+};
+
+// Colours as the device context keeps them: red in the lowest byte, blue above green.
+using Rgb24 = std::uint32_t;
+
+class PageContent {
+ public:
+  // Starts a page whose device origin lies `origin_x`, `origin_y` points from the page's
+  // bottom-left corner (x right, y up), with `points_per_unit` points per device unit.
+  void Begin(double points_per_unit, double origin_x, double origin_y);
+  // The page's finished content; the object is ready for the next page.
+  std::string Finish();
+
+  void FillRect(double x, double y, double width, double height, Rgb24 color);
+  // A line of `width` device units (0: the thinnest the output device can draw).
+  void Line(double x1, double y1, double x2, double y2, double width, Rgb24 color);
+  // Glyphs in the fill colour `color`, one text object per baseline, horizontally
+  // scaled by `h_scale` percent. The character spacing is chosen so that the usual
+  // distance between neighbours needs no number of its own.
+  void Text(const PlacedGlyph* begin, const PlacedGlyph* end, Rgb24 color, double h_scale = 100);
+  // Clips what follows until PopClip to a rectangle.
+  void PushClip(double x, double y, double width, double height);
+  void PopClip();
+  // Draws image XObject `name` into a rectangle.
+  void Image(const std::string& name, double x, double y, double width, double height);
+
+ private:
+  void SetFill(Rgb24 color);
+  void SetStroke(Rgb24 color);
+  void Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale);
+  void Invalidate();
+
+  std::string data_;
+  bool fill_set_ = false, stroke_set_ = false;
+  Rgb24 fill_ = 0, stroke_ = 0;
+  double line_width_ = -1;
+  PdfFont* font_ = nullptr;
+  double size_ = 0;
+  double char_spacing_ = 0;
+  double h_scale_ = 100;
+};
+
+}  // namespace folvet::pdf

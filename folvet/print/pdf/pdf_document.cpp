@@ -1,0 +1,221 @@
+#include "folvet/print/pdf/pdf_document.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace folvet::pdf {
+
+std::string Num(double value) {
+  long long thousandths = std::llround(value * 1000.0);
+  std::string out;
+  if (thousandths < 0) {
+    out += '-';
+    thousandths = -thousandths;
+  }
+  out += std::to_string(thousandths / 1000);
+  int frac = static_cast<int>(thousandths % 1000);
+  if (frac != 0) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, ".%03d", frac);
+    std::string f = digits;
+    while (f.back() == '0') f.pop_back();
+    out += f;
+  }
+  if (out == "-0") out = "0";
+  return out;
+}
+
+double Rounded(double value) {
+  return static_cast<double>(std::llround(value * 1000.0)) / 1000.0;
+}
+
+void AppendLiteral(std::string& out, const std::string& bytes) {
+  out += '(';
+  for (char c : bytes) {
+    switch (c) {
+      case '(':
+      case ')':
+      case '\\':
+        out += '\\';
+        out += c;
+        break;
+      case '\r':  // a bare CR inside a string would be read as a line end
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += ')';
+}
+
+std::string TextString(const std::string& utf8) {
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii = ascii && c >= 0x20 && c < 0x7F;
+  if (ascii) {
+    std::string out;
+    AppendLiteral(out, utf8);
+    return out;
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  auto unit = [&](unsigned u) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    unsigned cp = 0xFFFD;
+    int len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
+      cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3F);
+      len = 2;
+    } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
+      cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3F);
+      len = 3;
+    } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
+      cp = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
+           (utf8[i + 3] & 0x3F);
+      len = 4;
+    }
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp > 0xFFFF ? 0xFFFD : cp);
+    }
+    i += static_cast<std::size_t>(len);
+  }
+  return out + ">";
+}
+
+std::string Deflate(const std::string& data, int level) {
+  z_stream z{};
+  if (deflateInit(&z, level) != Z_OK) return {};
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+PdfDocument::~PdfDocument() {
+  Close();
+}
+
+platform::Status PdfDocument::Open(const std::string& path) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) return platform::Status::Error("cannot write " + path + ": " + std::strerror(errno));
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  path_ = path;
+  offset_ = 0;
+  write_failed_ = false;
+  offsets_.clear();
+  pages_.clear();
+  // The binary comment tells transfer programs that the file is not plain text.
+  Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  pages_id_ = NewObject();
+  return platform::Status::Ok();
+}
+
+void PdfDocument::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void PdfDocument::Write(const std::string& bytes) {
+  if (!file_) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) write_failed_ = true;
+  offset_ += bytes.size();
+}
+
+int PdfDocument::NewObject() {
+  offsets_.push_back(0);
+  return static_cast<int>(offsets_.size());
+}
+
+void PdfDocument::BeginObject(int id) {
+  offsets_[static_cast<std::size_t>(id - 1)] = offset_;
+  Write(std::to_string(id) + " 0 obj\n");
+}
+
+void PdfDocument::WriteObject(int id, const std::string& body) {
+  BeginObject(id);
+  Write(body);
+  Write("\nendobj\n");
+}
+
+void PdfDocument::WriteStream(int id, const std::string& dict, const std::string& data,
+                              bool deflate) {
+  BeginObject(id);
+  if (deflate) {
+    const std::string packed = Deflate(data);
+    Write("<<" + dict + "/Filter/FlateDecode/Length " + std::to_string(packed.size()) +
+          ">>\nstream\n");
+    Write(packed);
+  } else {
+    Write("<<" + dict + "/Length " + std::to_string(data.size()) + ">>\nstream\n");
+    Write(data);
+  }
+  Write("\nendstream\nendobj\n");
+}
+
+void PdfDocument::AddPage(double width, double height, const std::string& content,
+                          int resources_id) {
+  const int content_id = NewObject();
+  WriteStream(content_id, "", content);
+  const int page_id = NewObject();
+  WriteObject(page_id, "<</Type/Page/Parent " + std::to_string(pages_id_) + " 0 R/MediaBox[0 0 " +
+                           Num(width) + " " + Num(height) + "]/Resources " +
+                           std::to_string(resources_id) + " 0 R/Contents " +
+                           std::to_string(content_id) + " 0 R>>");
+  pages_.push_back(page_id);
+}
+
+platform::Status PdfDocument::Finish(const std::string& title, const std::string& creator) {
+  if (!file_) return platform::Status::Error("no PDF file is open");
+  std::string kids;
+  kids.reserve(pages_.size() * 8);
+  for (int id : pages_) kids += std::to_string(id) + " 0 R ";
+  WriteObject(pages_id_,
+              "<</Type/Pages/Count " + std::to_string(pages_.size()) + "/Kids[" + kids + "]>>");
+  const int catalog = NewObject();
+  WriteObject(catalog, "<</Type/Catalog/Pages " + std::to_string(pages_id_) + " 0 R>>");
+  const int info = NewObject();
+  WriteObject(info, "<</Title " + TextString(title) + "/Creator " + TextString(creator) +
+                        "/Producer " + TextString(creator) + ">>");
+  const std::uint64_t xref = offset_;
+  std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::uint64_t at : offsets_) {
+    char entry[32];
+    // An object reserved but never written reads as free.
+    if (at == 0) {
+      std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
+    } else {
+      std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(at));
+    }
+    table += entry;
+  }
+  Write(table);
+  Write("trailer\n<</Size " + std::to_string(offsets_.size() + 1) + "/Root " +
+        std::to_string(catalog) + " 0 R/Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
+        std::to_string(xref) + "\n%%EOF\n");
+  const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (write_failed_ || !flushed || !closed) {
+    return platform::Status::Error("cannot write " + path_ + " (disk full?)");
+  }
+  return platform::Status::Ok();
+}
+
+}  // namespace folvet::pdf

@@ -1,0 +1,225 @@
+#include "folvet/print/pdf/pdf_font.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace folvet::pdf {
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& out, std::uint32_t value, int bytes) {
+  for (int shift = bytes * 8 - 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+std::string Ref(int id) {
+  return std::to_string(id) + " 0 R";
+}
+
+}  // namespace
+
+std::string PdfFont::SubsetName(const std::string& name, const std::string& salt) const {
+  // FNV-1a over what makes this subset different from others of the same font.
+  std::uint32_t hash = 2166136261u;
+  for (char c : salt + resource_name_) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::string out;
+  for (int i = 0; i < 6; ++i) {
+    out += static_cast<char>('A' + hash % 26);
+    hash /= 26;
+  }
+  out += '+';
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u > 0x20 && u < 0x7F && std::string("()<>[]{}/%#").find(c) == std::string::npos) out += c;
+  }
+  if (out.size() == 7) out += "Font";
+  return out;
+}
+
+std::string PdfFont::ToUnicodeCMap(const std::map<std::uint32_t, std::u16string>& map, int bytes) {
+  std::string out =
+      "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+      "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n";
+  out += bytes == 1 ? "<00><FF>\n" : "<0000><FFFF>\n";
+  out += "endcodespacerange\n";
+  std::vector<std::pair<std::uint32_t, const std::u16string*>> entries;
+  for (const auto& [code, text] : map) {
+    if (!text.empty()) entries.emplace_back(code, &text);
+  }
+  for (std::size_t i = 0; i < entries.size(); i += 100) {
+    const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
+    out += std::to_string(n) + " beginbfchar\n";
+    for (std::size_t k = i; k < i + n; ++k) {
+      out += '<';
+      AppendHex(out, entries[k].first, bytes);
+      out += "><";
+      for (char16_t u : *entries[k].second) AppendHex(out, u, 2);
+      out += ">\n";
+    }
+    out += "endbfchar\n";
+  }
+  out += "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+  return out;
+}
+
+std::unique_ptr<TrueTypeFont> TrueTypeFont::Create(FontTables tables, const std::string& name,
+                                                   std::string resource_name, int object_id) {
+  std::optional<TrueTypeMetrics> metrics = ReadTrueTypeMetrics(tables);
+  if (!metrics) return nullptr;
+  return std::unique_ptr<TrueTypeFont>(new TrueTypeFont(std::move(tables), std::move(*metrics),
+                                                        name, std::move(resource_name), object_id));
+}
+
+TrueTypeFont::TrueTypeFont(FontTables tables, TrueTypeMetrics metrics, std::string name,
+                           std::string resource_name, int object_id)
+    : PdfFont(std::move(resource_name), object_id),
+      tables_(std::move(tables)),
+      metrics_(std::move(metrics)),
+      name_(std::move(name)) {}
+
+int TrueTypeFont::Scaled(int units) const {
+  return static_cast<int>(std::lround(units * 1000.0 / metrics_.units_per_em));
+}
+
+bool TrueTypeFont::Use(std::uint32_t gid, const std::u16string& text) {
+  auto [it, added] = used_.emplace(gid, text);
+  if (!added && it->second.empty()) it->second = text;
+  return true;
+}
+
+double TrueTypeFont::Advance(std::uint32_t gid) const {
+  return Scaled(metrics_.AdvanceOf(gid));
+}
+
+void TrueTypeFont::Write(PdfDocument& doc) {
+  std::set<std::uint32_t> glyphs;
+  std::string salt;
+  for (const auto& entry : used_) {
+    glyphs.insert(entry.first);
+    salt += std::to_string(entry.first) + ",";
+  }
+  const std::string base = SubsetName(name_, salt);
+  std::optional<std::string> subset = SubsetTrueType(tables_, glyphs);
+  const int file_id = doc.NewObject();
+  const int descriptor_id = doc.NewObject();
+  const int cid_id = doc.NewObject();
+  const int to_unicode_id = doc.NewObject();
+  const std::string program = subset ? *subset : std::string();
+  doc.WriteStream(file_id, "/Length1 " + std::to_string(program.size()), program);
+
+  // Symbolic (its glyphs are outside the standard Latin set), plus fixed pitch.
+  const int flags = 4 | (metrics_.fixed_pitch ? 1 : 0);
+  doc.WriteObject(
+      descriptor_id,
+      "<</Type/FontDescriptor/FontName/" + base + "/Flags " + std::to_string(flags) + "/FontBBox[" +
+          std::to_string(Scaled(metrics_.x_min)) + " " + std::to_string(Scaled(metrics_.y_min)) +
+          " " + std::to_string(Scaled(metrics_.x_max)) + " " +
+          std::to_string(Scaled(metrics_.y_max)) + "]/ItalicAngle 0/Ascent " +
+          std::to_string(Scaled(metrics_.ascent)) + "/Descent " +
+          std::to_string(Scaled(metrics_.descent)) + "/CapHeight " +
+          std::to_string(Scaled(metrics_.ascent)) + "/StemV 80/FontFile2 " + Ref(file_id) + ">>");
+
+  // Widths: the most common one as the default, runs of consecutive glyph ids for the rest.
+  std::map<int, int> counts;
+  for (std::uint32_t gid : glyphs) ++counts[Scaled(metrics_.AdvanceOf(gid))];
+  int default_width = 1000, best = 0;
+  for (const auto& [width, count] : counts) {
+    if (count > best) best = count, default_width = width;
+  }
+  std::string widths;
+  std::uint32_t run_end = 0;
+  bool open = false;
+  for (std::uint32_t gid : glyphs) {
+    const int w = Scaled(metrics_.AdvanceOf(gid));
+    if (w == default_width) continue;
+    if (!open || gid != run_end) {
+      if (open) widths += "]";
+      widths += std::to_string(gid) + "[";
+      open = true;
+    } else {
+      widths += " ";
+    }
+    widths += std::to_string(w);
+    run_end = gid + 1;
+  }
+  if (open) widths += "]";
+  doc.WriteObject(cid_id, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + base +
+                              "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
+                              "/FontDescriptor " +
+                              Ref(descriptor_id) + "/DW " + std::to_string(default_width) + "/W[" +
+                              widths + "]/CIDToGIDMap/Identity>>");
+  doc.WriteStream(to_unicode_id, "", ToUnicodeCMap(used_, 2));
+  doc.WriteObject(object_id(), "<</Type/Font/Subtype/Type0/BaseFont/" + base +
+                                   "/Encoding/Identity-H/DescendantFonts[" + Ref(cid_id) +
+                                   "]/ToUnicode " + Ref(to_unicode_id) + ">>");
+}
+
+Type3Font::Type3Font(Describe describe, std::string name, std::string resource_name, int object_id)
+    : PdfFont(std::move(resource_name), object_id),
+      describe_(std::move(describe)),
+      name_(std::move(name)) {}
+
+bool Type3Font::Use(std::uint32_t gid, const std::u16string& text) {
+  auto it = glyphs_.find(gid);
+  if (it != glyphs_.end()) {
+    if (it->second.text.empty()) it->second.text = text;
+    return true;
+  }
+  if (by_code_.size() >= 256) return false;
+  Entry e;
+  e.code = static_cast<int>(by_code_.size());
+  e.glyph = describe_(gid);
+  e.text = text;
+  by_code_.push_back(gid);
+  glyphs_.emplace(gid, std::move(e));
+  return true;
+}
+
+void Type3Font::AppendCode(std::string& codes, std::uint32_t gid) const {
+  auto it = glyphs_.find(gid);
+  codes.push_back(static_cast<char>(it == glyphs_.end() ? 0 : it->second.code));
+}
+
+double Type3Font::Advance(std::uint32_t gid) const {
+  auto it = glyphs_.find(gid);
+  return it == glyphs_.end() ? 0 : Rounded(it->second.glyph.advance);
+}
+
+void Type3Font::Write(PdfDocument& doc) {
+  const int procs_id = doc.NewObject();
+  const int to_unicode_id = doc.NewObject();
+  std::string procs = "<<";
+  std::string differences = "0";
+  std::string widths;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  std::map<std::uint32_t, std::u16string> texts;
+  for (std::size_t code = 0; code < by_code_.size(); ++code) {
+    const Entry& e = glyphs_.at(by_code_[code]);
+    const Type3Glyph& g = e.glyph;
+    const int proc_id = doc.NewObject();
+    doc.WriteStream(proc_id, "",
+                    Num(g.advance) + " 0 " + Num(g.x_min) + " " + Num(g.y_min) + " " +
+                        Num(g.x_max) + " " + Num(g.y_max) + " d1\n" + g.path);
+    const std::string glyph_name = "g" + std::to_string(by_code_[code]);
+    procs += "/" + glyph_name + " " + Ref(proc_id);
+    differences += "/" + glyph_name;
+    widths += Num(Advance(by_code_[code])) + " ";
+    x_min = std::min(x_min, g.x_min), y_min = std::min(y_min, g.y_min);
+    x_max = std::max(x_max, g.x_max), y_max = std::max(y_max, g.y_max);
+    texts[static_cast<std::uint32_t>(code)] = e.text;
+  }
+  doc.WriteObject(procs_id, procs + ">>");
+  doc.WriteStream(to_unicode_id, "", ToUnicodeCMap(texts, 1));
+  if (by_code_.empty()) widths = "0";
+  const std::size_t last = by_code_.empty() ? 0 : by_code_.size() - 1;
+  doc.WriteObject(object_id(),
+                  "<</Type/Font/Subtype/Type3/Name/" + SubsetName(name_, "").substr(7) +
+                      "/FontBBox[" + Num(x_min) + " " + Num(y_min) + " " + Num(x_max) + " " +
+                      Num(y_max) + "]/FontMatrix[0.001 0 0 0.001 0 0]/CharProcs " + Ref(procs_id) +
+                      "/Encoding<</Type/Encoding/Differences[" + differences +
+                      "]>>/FirstChar 0/LastChar " + std::to_string(last) + "/Widths[" + widths +
+                      "]/Resources<<>>/ToUnicode " + Ref(to_unicode_id) + ">>");
+}
+
+}  // namespace folvet::pdf

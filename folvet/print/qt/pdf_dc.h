@@ -1,0 +1,103 @@
+// The device context of print jobs: draws straight into the pages of a PDF of our own
+// (fonts embedded as subsets, one text object per line) while measuring exactly as the
+// painter's context does on a 1200-dpi printer, since it is one, over a one-pixel image
+// of that resolution. Device units are 1/1200 inch from the printable area's top-left
+// corner. The context owns the page being drawn and the fonts; the caller owns the
+// document and ends it with Finish.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QRectF>
+#include <QSizeF>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "folvet/print/pdf/page_content.h"
+#include "folvet/print/pdf/pdf_document.h"
+#include "folvet/print/pdf/pdf_font.h"
+#include "platform/qt/painter_dc.h"
+#include "platform/status.h"
+
+namespace folvet {
+
+// The 1200-dpi image the measurements are taken on; a base of PdfDc so that it exists
+// before the painter's context is built over it.
+struct PdfMeasuringSurface {
+  PdfMeasuringSurface();
+  QImage image;
+  QPainter painter;
+};
+
+class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
+ public:
+  static constexpr int kDpi = 1200;
+  // Pages of `page` points (width x height) whose printable area is `printable`, in
+  // points from the page's top-left corner. `doc` must be open and outlive the context.
+  PdfDc(pdf::PdfDocument* doc, QSizeF page, QRectF printable);
+  ~PdfDc() override;
+
+  void StartPage();
+  // Writes the page drawn since StartPage into the document.
+  void EndPage();
+  // Writes the fonts, pictures' resources and the document's closing parts.
+  platform::Status Finish(const std::string& title);
+
+  platform::Rect GetClipBox() const override;
+  platform::BkMode SetBkMode(platform::BkMode mode) override;
+  platform::ColorRef SetTextColor(platform::ColorRef color) override;
+  platform::Pen SelectPen(const platform::Pen& pen) override;
+  void MoveTo(platform::Point p) override;
+  void LineTo(platform::Point p) override;
+  void FillRect(const platform::Rect& rect, platform::ColorRef color) override;
+  int DrawText(const std::string& utf8, platform::Rect* rect, unsigned format) override;
+  void DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) override;
+  void StretchBlt(const platform::Rect& dest, const platform::Picture& picture) override;
+  void PlayMetafile(const platform::Picture& picture, const platform::Rect& dest) override;
+
+ private:
+  struct BodyGlyph {
+    pdf::PdfFont* font = nullptr;  // null: the body font lacks it
+    std::uint32_t gid = 0;
+    double advance = 0;  // device units
+  };
+  const BodyGlyph& Lookup(const std::string& text);
+  // The document's font for glyph `gid` of `raw`, noted as used for `text`.
+  pdf::PdfFont* UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text);
+  pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool type3);
+  // Lays out and draws text the way QPainter::drawText(rect, flags, text) places it.
+  // Returns the height of the text in device units.
+  double DrawLaidOut(const QString& text, const QRectF& box, int flags);
+  void Decorate(const QFont& font, double x1, double x2, double baseline);
+  QRectF ToDevice(const platform::Rect& r) const;
+  double HScale(const QFont& font) const;
+
+  pdf::PdfDocument* doc_;
+  QSizeF page_;
+  QRectF printable_;
+  pdf::PageContent content_;
+  bool in_page_ = false;
+  int resources_id_ = 0;
+
+  platform::BkMode bk_mode_ = platform::BkMode::kOpaque;
+  platform::ColorRef text_color_ = 0;
+  platform::Pen pen_;
+  platform::Point position_;
+
+  std::vector<std::unique_ptr<pdf::PdfFont>> fonts_;
+  std::unordered_map<std::string, pdf::PdfFont*> font_by_key_;
+  std::vector<std::pair<std::string, int>> images_;  // resource name, object
+
+  QFont body_font_;
+  bool body_valid_ = false;
+  QRawFont body_raw_;
+  double body_ascent_ = 0;
+  double body_scale_ = 100;
+  std::unordered_map<std::string, BodyGlyph> body_glyphs_;
+  std::vector<pdf::PlacedGlyph> placed_;
+};
+
+}  // namespace folvet
