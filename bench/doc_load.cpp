@@ -7,6 +7,7 @@
 //   bench_doc_load --generate DIR [--mb N]          only write DIR/text.txt, DIR/utf8.txt,
 //                                                   DIR/binary.bin
 //   bench_doc_load --load FILE                      load one file once (for outside timers)
+//   --one-thread                                    cut lines on one thread only
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,8 +96,11 @@ void WriteBinary(const std::string& path, std::uint64_t bytes) {
   std::fclose(f);
 }
 
+bool g_one_thread = false;  // --one-thread: no parallel cutting, for CPU comparisons
+
 int LoadOnce(const std::string& path) {
   folvet::CFolvetDoc doc;
+  if (g_one_thread) doc.SetParallelRead(UINT64_MAX);
   const platform::Status st = doc.OnOpenDocument(path, A4Port());
   if (!st.ok()) {
     std::fprintf(stderr, "%s\n", st.message().c_str());
@@ -108,6 +112,7 @@ int LoadOnce(const std::string& path) {
 
 struct Run {
   double seconds;
+  double cpu_seconds;  // user + system
   long max_rss_kb;
 };
 
@@ -123,13 +128,19 @@ Run InChild(F child) {
   wait4(pid, &status, 0, &ru);
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "child failed\n");
-  return {std::chrono::duration<double>(end - start).count(), ru.ru_maxrss};
+  const double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                     static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  return {std::chrono::duration<double>(end - start).count(), cpu, ru.ru_maxrss};
 }
 
 Run Median(std::vector<Run> runs) {
   std::sort(runs.begin(), runs.end(),
             [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
   Run m = runs[runs.size() / 2];
+  std::vector<double> cpu;
+  for (const Run& r : runs) cpu.push_back(r.cpu_seconds);
+  std::sort(cpu.begin(), cpu.end());
+  m.cpu_seconds = cpu[cpu.size() / 2];
   for (const Run& r : runs) m.max_rss_kb = std::max(m.max_rss_kb, r.max_rss_kb);
   return m;
 }
@@ -170,11 +181,14 @@ int main(int argc, char** argv) {
       dir = argv[++i];
     } else if (a == "--mb" && i + 1 < argc) {
       mb = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--one-thread") {
+      g_one_thread = true;
     } else if (a == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--dir DIR] [--mb N] [--runs N] | --generate DIR | --load FILE\n",
+                   "usage: %s [--one-thread] [--dir DIR] [--mb N] [--runs N] | --generate DIR |"
+                   " --load FILE\n",
                    argv[0]);
       return 2;
     }
@@ -201,19 +215,20 @@ int main(int argc, char** argv) {
 
   std::printf("files of %llu MB in %s, layout A4Port (80 cells, 64 lines), median of %d runs\n",
               static_cast<unsigned long long>(mb), dir.c_str(), runs);
-  std::printf("%-8s %10s %10s %12s %12s %14s\n", "file", "load s", "wc -l s", "load/wc", "peak MB",
-              "peak/file size");
+  std::printf("%-8s %10s %10s %8s %10s %10s %8s %9s %10s\n", "file", "load s", "wc -l s", "load/wc",
+              "load cpu", "wc cpu", "cpu/cpu", "peak MB", "peak/size");
   for (const std::string& path : {text, utf8, binary}) {
     struct stat st {};
     stat(path.c_str(), &st);
     const Run doc = Measure(runs, path, false);
     const Run wc = Measure(runs, path, true);
     const double file_mb = static_cast<double>(st.st_size) / (1 << 20);
-    std::printf("%-8s %10.3f %10.3f %12.2f %12.1f %14.2f\n",
+    std::printf("%-8s %10.3f %10.3f %8.2f %10.3f %10.3f %8.2f %9.1f %10.2f\n",
                 path == text   ? "text"
                 : path == utf8 ? "utf8"
                                : "binary",
-                doc.seconds, wc.seconds, doc.seconds / wc.seconds, doc.max_rss_kb / 1024.0,
+                doc.seconds, wc.seconds, doc.seconds / wc.seconds, doc.cpu_seconds, wc.cpu_seconds,
+                doc.cpu_seconds / wc.cpu_seconds, doc.max_rss_kb / 1024.0,
                 doc.max_rss_kb / 1024.0 / file_mb);
   }
   std::printf("goals: text load <= 3 x wc -l, peak <= 1.5 x file size; hex dump <= 6 x wc -l\n");

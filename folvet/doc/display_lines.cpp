@@ -99,6 +99,25 @@ void DisplayLines::push_back(std::string_view line) {
   AddWritten(line.size());
 }
 
+void DisplayLines::Append(DisplayLines&& other) {
+  if (other.size_ == 0) {
+    other.clear();
+    return;
+  }
+  // A block of `other` takes no line of ours: our last block keeps ending at its own
+  // `used`, so our last line keeps its end.
+  for (Block& block : other.blocks_) {
+    block.first_line += size_;
+    blocks_.push_back(std::move(block));
+  }
+  for (std::size_t i = 0; i < other.size_; ++i) {
+    if ((size_ & kChunkMask) == 0) NewChunk();
+    chunks_.back()[size_ & kChunkMask] = other.chunks_[i >> kChunkBits][i & kChunkMask];
+    ++size_;
+  }
+  other.clear();
+}
+
 void DisplayLines::clear() {
   blocks_.clear();
   blocks_.shrink_to_fit();

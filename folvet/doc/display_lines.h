@@ -28,6 +28,9 @@ class DisplayLines {
 
   void push_back(std::string_view line);
   void clear();
+  // Moves the lines of `other` behind these (its blocks change owner; no text is copied)
+  // and leaves `other` empty.
+  void Append(DisplayLines&& other);
 
   // Writing lines in place, without a copy: Reserve(n) gives room for n bytes right
   // behind the last line; the caller writes its bytes there and then AddWritten(len)

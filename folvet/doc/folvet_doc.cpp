@@ -10,6 +10,9 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "folvet/view/page_layout.h"
 #include "platform/files.h"
@@ -186,9 +189,13 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
   return result;
 }
 
-void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
-                          bool eof, int tab, int cpl, platform::Status& status) {
-  TextLineBuilder builder(kinds_, tab, cpl, m_lines);
+namespace {
+
+// Feeds what `source` gives into `builder`, `buf` (of `cap` bytes) holding `have` bytes
+// already read; `eof` says the source has nothing more. A read error ends the text where
+// it happened: what was read still becomes lines.
+void FeedText(ByteSource& source, TextLineBuilder& builder, char* buf, std::size_t cap,
+              std::size_t have, bool eof, platform::Status& status) {
   for (;;) {
     const std::size_t used = builder.Feed(std::string_view(buf, have), !eof);
     // At most one incomplete character is left over; it goes first in the next read.
@@ -205,6 +212,116 @@ void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::s
     have += got;
   }
   builder.Finish();
+}
+
+// Where a large text is cut into parts for threads: right behind a line feed at about
+// each 1/n of what is left to read. A line feed always ends a line in either code page
+// (no character has one inside), so each part starts a line as the whole text would.
+// Returns the sources of the later parts in order; `source` keeps the first.
+std::vector<std::unique_ptr<ByteSource>> SplitAtLineEnds(ByteSource& source, std::size_t parts) {
+  std::vector<std::unique_ptr<ByteSource>> later;
+  std::uint64_t next = 0;
+  std::uint64_t end = 0;
+  if (parts < 2 || !source.Span(next, end) || end <= next) return later;
+  constexpr std::size_t kProbe = 4096;
+  constexpr std::uint64_t kLongestLook = 1u << 20;  // a part starts within this of its mark
+  std::vector<std::uint64_t> cuts;
+  char probe[kProbe];
+  for (std::size_t k = 1; k < parts; ++k) {
+    std::uint64_t at = next + (end - next) / parts * k;
+    const std::uint64_t give_up = std::min(end, at + kLongestLook);
+    std::uint64_t cut = 0;
+    while (at < give_up && cut == 0) {
+      std::size_t got = 0;
+      if (!source.ReadAt(at, probe, kProbe, got).ok() || got == 0) break;
+      const void* lf = std::memchr(probe, '\n', got);
+      if (lf != nullptr)
+        cut = at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - probe) + 1;
+      at += got;
+    }
+    if (cut != 0 && cut < end && (cuts.empty() || cut > cuts.back())) cuts.push_back(cut);
+  }
+  // Split from the back: each split takes the tail off what is left.
+  for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+    std::unique_ptr<ByteSource> part = source.SplitAt(*it);
+    if (!part) return {};
+    later.push_back(std::move(part));
+  }
+  std::reverse(later.begin(), later.end());
+  return later;
+}
+
+const platform::Status kOutOfMemory = platform::Status::Error("メモリが不足しています。");
+
+}  // namespace
+
+void CFolvetDoc::SetParallelRead(std::uint64_t bytes, std::size_t threads) {
+  parallel_threshold_ = bytes;
+  parallel_threads_ = threads;
+}
+
+void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
+                          bool eof, int tab, int cpl, platform::Status& status) {
+  // A large file is cut into lines on as many threads as there are processors (each part
+  // builds lines of its own, joined in order afterwards without copying their text).
+  struct Part {
+    std::unique_ptr<ByteSource> source;
+    DisplayLines lines;
+    platform::Status status;
+    std::thread thread;
+  };
+  std::vector<Part> parts;
+  std::uint64_t next = 0;
+  std::uint64_t end = 0;
+  if (!eof && status.ok() && source.Span(next, end) && end - next >= parallel_threshold_) {
+    const std::size_t threads = std::clamp<std::size_t>(
+        parallel_threads_ != 0 ? parallel_threads_ : std::thread::hardware_concurrency(), 1,
+        kMaxReadThreads);
+    for (auto& later : SplitAtLineEnds(source, threads)) {
+      parts.push_back(Part{std::move(later), DisplayLines(), platform::Status::Ok(), {}});
+    }
+  }
+  const ByteKinds& kinds = kinds_;
+  const auto read_part = [&kinds, cap, tab, cpl](Part& part) {
+    try {
+      std::unique_ptr<char[]> part_buf(new char[cap]);
+      TextLineBuilder builder(kinds, tab, cpl, part.lines);
+      FeedText(*part.source, builder, part_buf.get(), cap, 0, false, part.status);
+    } catch (const std::bad_alloc&) {
+      part.status = kOutOfMemory;
+    } catch (const std::length_error&) {
+      part.status = kOutOfMemory;
+    }
+  };
+  for (Part& part : parts) {
+    try {
+      part.thread = std::thread(read_part, std::ref(part));
+    } catch (const std::system_error&) {
+      read_part(part);  // no thread to be had: read it here afterwards
+    }
+  }
+  // The threads are joined whatever happens here, before their parts go away.
+  struct Joiner {
+    std::vector<Part>& parts;
+    ~Joiner() {
+      for (Part& part : parts) {
+        if (part.thread.joinable()) part.thread.join();
+      }
+    }
+  } joiner{parts};
+  {
+    TextLineBuilder builder(kinds_, tab, cpl, m_lines);
+    FeedText(source, builder, buf, cap, have, eof, status);
+  }
+  for (Part& part : parts) {
+    if (part.thread.joinable()) part.thread.join();
+  }
+  // A part that failed ends the text where it failed, as one reader would have.
+  for (Part& part : parts) {
+    if (!status.ok()) break;
+    m_lines.Append(std::move(part.lines));
+    status = part.status;
+  }
 }
 
 void CFolvetDoc::ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,11 @@ class CFolvetDoc {
   // Appends the display lines of one line cut at `cpl` cells.
   void AddWrappedLine(std::string_view line, int cpl);
 
+  // Texts with at least `bytes` left to read after their first bytes are cut into lines
+  // on `threads` threads (0: one per processor); by default 8 MB. Tests lower it to reach
+  // that path; UINT64_MAX keeps every read on one thread.
+  void SetParallelRead(std::uint64_t bytes, std::size_t threads = 0);
+
   const std::string& GetPathName() const { return m_strPathName; }
   void SetPathName(const std::string& path) { m_strPathName = path; }
   std::string GetTitle() const;  // the file name, for captions and print jobs
@@ -71,7 +77,11 @@ class CFolvetDoc {
   void ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof,
                    int lpc, int cpl, platform::Status& status);
 
-  const platform::CodePage* other_;  // the code page of files that are not UTF-8
+  static constexpr std::size_t kMaxReadThreads = 8;
+
+  const platform::CodePage* other_;
+  std::uint64_t parallel_threshold_ = std::uint64_t{8} << 20;
+  std::size_t parallel_threads_ = 0;  // the code page of files that are not UTF-8
   ByteKinds kinds_;
   HexDumpFormatter hex_;
   std::string m_strPathName;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/east_asian_width.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -260,7 +263,8 @@ void LineCutter::Flush() {
 
 void LineCutter::PutPlain(const char* p, std::size_t n) {
   while (n > 0) {
-    if (cur_cells_ == cpl_) Flush();
+    // Full, or past full after a wide character on a line of one cell.
+    if (cur_cells_ >= cpl_) Flush();
     const std::size_t take = std::min(cpl_ - cur_cells_, n);
     cur_.append(p, take);
     cur_cells_ += take;
@@ -271,7 +275,8 @@ void LineCutter::PutPlain(const char* p, std::size_t n) {
 
 void LineCutter::PutChar(const char* p, std::size_t len, int cells) {
   const std::size_t w = static_cast<std::size_t>(std::max(cells, 0));
-  if (cur_cells_ + w > cpl_ && !cur_.empty()) Flush();
+  // A character of no cells stays with the one before it, even on an overfull line.
+  if (w > 0 && cur_cells_ + w > cpl_ && !cur_.empty()) Flush();
   cur_.append(p, len);
   cur_cells_ += w;
 }
@@ -329,7 +334,7 @@ void LineCutter::CutWritten(const char* at, std::size_t n) {
     int w = 1;
     const std::size_t len = kinds_.CharLength(line, i, w);
     const std::size_t width = static_cast<std::size_t>(w);
-    if (cells + width > cpl_ && i > start) {
+    if (width > 0 && cells + width > cpl_ && i > start) {
       out_.AddWritten(i - start);
       start = i;
       cells = 0;
@@ -343,14 +348,37 @@ void LineCutter::CutWritten(const char* at, std::size_t n) {
 TextLineBuilder::TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, DisplayLines& out)
     : kinds_(kinds),
       tab_(static_cast<std::uint64_t>(std::clamp(tab, 1, static_cast<int>(kSpaceCount)))),
+      cpl_(static_cast<std::size_t>(std::max(cpl, 1))),
+      utf8_(&kinds.code_page() == &platform::Utf8CodePage()),
       cutter_(kinds, cpl, out),
       out_(out) {
-  if (kinds.cells_are_bytes()) {
+  if (kinds.cells_are_bytes() || utf8_) {
     tabs_.reset(new std::uint32_t[kWholeLineLimit]);
+    if (utf8_) cuts_.reset(new std::uint32_t[kWholeLineLimit + 1]);
     for (std::size_t c = 0; c < kStopTable; ++c) {
       to_stop_[c] = static_cast<std::uint8_t>(tab_ - c % tab_);
     }
   }
+}
+
+bool TextLineBuilder::ScanWholeLine(const char* data, std::size_t p, std::size_t n, bool more,
+                                    std::size_t& len, std::size_t& ntabs, std::size_t& taken) {
+  const std::size_t avail = std::min(n - p, kWholeLineLimit);
+  len = ScanLine(data + p, avail, tabs_.get(), ntabs);
+  taken = len + 1;
+  if (len == avail) {
+    // No end in sight: the last line of the file, or one for the byte-by-byte path.
+    if (more || n - p > kWholeLineLimit) return false;
+    taken = len;
+  }
+  return true;
+}
+
+std::size_t TextLineBuilder::PastCrLf(const char* data, std::size_t p, std::size_t n) {
+  // CR LF is one terminator; a CR at the end of the piece leaves its LF to Feed.
+  if (p < n && data[p] == '\n') return p + 1;
+  if (p == n) after_cr_ = true;
+  return p;
 }
 
 std::size_t TextLineBuilder::ByteLines(const char* data, std::size_t p, std::size_t n, bool more) {
@@ -365,25 +393,14 @@ std::size_t TextLineBuilder::ByteLines(const char* data, std::size_t p, std::siz
       if (QuickLine(kinds_, data + p, avail, at, at + kQuickRoom, tab_, to_stop, len, end)) {
         cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
         p += len + 1;
-        if (data[p - 1] == '\r') {
-          if (p < n && data[p] == '\n') {
-            ++p;
-          } else if (p == n) {
-            after_cr_ = true;
-          }
-        }
+        if (data[p - 1] == '\r') p = PastCrLf(data, p, n);
         continue;
       }
     }
+    std::size_t len = 0;
     std::size_t ntabs = 0;
-    const std::size_t len = ScanLine(data + p, avail, tabs_.get(), ntabs);
-    std::size_t taken = len + 1;
-    if (len == avail) {
-      // No end in sight: the last line of the file, or one for the byte-by-byte
-      // path.
-      if (more || n - p > kWholeLineLimit) break;
-      taken = len;
-    }
+    std::size_t taken = 0;
+    if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
     const char* const s = data + p;
     if (ntabs == 0) {
       char* const at = out_.Reserve(len);
@@ -395,17 +412,284 @@ std::size_t TextLineBuilder::ByteLines(const char* data, std::size_t p, std::siz
       cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
     }
     p += taken;
-    if (taken > len && s[len] == '\r') {
-      // CR LF is one terminator; a CR at the end of the piece leaves its LF to
-      // Feed.
-      if (p < n && data[p] == '\n') {
-        ++p;
-      } else if (p == n) {
-        after_cr_ = true;
+    if (taken > len && s[len] == '\r') p = PastCrLf(data, p, n);
+  }
+  return p - begin;
+}
+
+std::size_t TextLineBuilder::Utf8Lines(const char* data, std::size_t p, std::size_t n, bool more) {
+  const std::size_t begin = p;
+  while (p < n) {
+    std::size_t len = 0;
+    std::size_t ntabs = 0;
+    std::size_t taken = 0;
+    if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
+    CutUtf8Line(data + p, len, ntabs, n - p);
+    p += taken;
+    if (taken > len && data[p - 1] == '\r') p = PastCrLf(data, p, n);
+  }
+  return p - begin;
+}
+
+namespace {
+
+// What the first bytes of a UTF-8 character say about it, for the quick walk: its cells,
+// its length and whether the quick walk may take it, found with two table reads from its
+// first three bytes. Rows are deduplicated: most of them hold the same answer 256 times.
+class Utf8CharTable {
+ public:
+  static constexpr unsigned kCells = 0x03;
+  static constexpr unsigned kLengthShift = 2;
+  static constexpr unsigned kRefused = 0x10;  // not for the quick walk
+
+  explicit Utf8CharTable(const ByteKinds& kinds) : row_of_pair_(0x10000) {
+    const platform::BmpWidthTable& widths = platform::BmpWidths();
+    std::map<std::array<std::uint8_t, 256>, std::uint16_t> known;
+    const auto row_index = [&](const std::array<std::uint8_t, 256>& row) {
+      auto it = known.find(row);
+      if (it != known.end()) return it->second;
+      const std::uint16_t index = static_cast<std::uint16_t>(known.size());
+      known.emplace(row, index);
+      rows_.insert(rows_.end(), row.begin(), row.end());
+      return index;
+    };
+    std::array<std::uint8_t, 256> refused;
+    refused.fill(kRefused);
+    for (unsigned b0 = 0; b0 < 256; ++b0) {
+      for (unsigned b1 = 0; b1 < 256; ++b1) {
+        std::array<std::uint8_t, 256> row = refused;
+        const bool continues = (b1 & 0xC0) == 0x80;
+        if (b0 < 0x80 && b0 != '\t' && kinds[static_cast<unsigned char>(b0)] == ByteKinds::kPlain) {
+          row.fill(static_cast<std::uint8_t>(1 | 1 << kLengthShift));
+        } else if (b0 >= 0xC2 && b0 <= 0xDF && continues) {
+          const char32_t cp = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
+          row.fill(static_cast<std::uint8_t>(widths.Get(cp) | 2 << kLengthShift));
+        } else if (b0 >= 0xE0 && b0 <= 0xEF && continues && b1 >= (b0 == 0xE0 ? 0xA0u : 0x80u) &&
+                   b1 <= (b0 == 0xED ? 0x9Fu : 0xBFu)) {
+          for (unsigned b2 = 0x80; b2 < 0xC0; ++b2) {
+            const char32_t cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+            row[b2] = static_cast<std::uint8_t>(widths.Get(cp) | 3 << kLengthShift);
+          }
+        }
+        row_of_pair_[b0 | b1 << 8] = row_index(row);
       }
     }
   }
-  return p - begin;
+  // The answer for a character whose first three bytes are b0, b1, b2 (bytes that do not
+  // belong to it may stand in for b1 and b2).
+  unsigned Get(unsigned b0, unsigned b1, unsigned b2) const {
+    return Lookup(row_of_pair_.data(), rows_.data(), b0, b1, b2);
+  }
+  // The same through the tables' own pointers, for loops that store bytes (after a store
+  // through a char pointer the compiler would fetch a vector's pointer again).
+  static unsigned Lookup(const std::uint16_t* row_of_pair, const std::uint8_t* rows, unsigned b0,
+                         unsigned b1, unsigned b2) {
+    return rows[std::size_t{row_of_pair[b0 | b1 << 8]} << 8 | b2];
+  }
+  const std::uint16_t* row_of_pair() const { return row_of_pair_.data(); }
+  const std::uint8_t* rows() const { return rows_.data(); }
+
+ private:
+  std::vector<std::uint16_t> row_of_pair_;
+  std::vector<std::uint8_t> rows_;
+};
+
+// Set bits of a 16-bit mask, without relying on a POPCNT instruction.
+inline unsigned Popcount16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
+const Utf8CharTable& CharTable(const ByteKinds& kinds) {
+  static const Utf8CharTable table(kinds);  // the one UTF-8 code page's answers
+  return table;
+}
+
+}  // namespace
+
+void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
+                                  std::size_t readable) {
+  if (!QuickUtf8Line(s, len, ntabs, readable)) CarefulUtf8Line(s, len, ntabs);
+}
+
+bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
+                                    std::size_t readable) {
+  // The bytes between tabs are copied as they are; cells are added up sixteen bytes at a
+  // time (ASCII by count, other characters from the table) and characters are visited one
+  // by one only in a block where the display line fills up. The cuts are kept aside and
+  // the display lines made only when the whole line turned out to hold nothing but
+  // well-formed one- to three-byte characters and tabs (the careful walk takes any other).
+  constexpr std::size_t kSlack = 16;  // whole-block stores may write this far beyond
+  char* const out = out_.Reserve(len + ntabs * (tab_ - 1) + kSlack);
+  const Utf8CharTable& table = CharTable(kinds_);
+  const std::uint16_t* const row_of_pair = table.row_of_pair();
+  const std::uint8_t* const rows = table.rows();
+  const auto info_at = [row_of_pair, rows](const unsigned char* c) {
+    return Utf8CharTable::Lookup(row_of_pair, rows, c[0], c[1], c[2]);
+  };
+  const unsigned char* const u = reinterpret_cast<const unsigned char*>(s);
+  const std::size_t cpl = cpl_;
+  std::uint32_t* const cuts = cuts_.get();
+  std::size_t ncuts = 0;
+  std::size_t line_start = 0;  // output offset where the display line being filled starts
+  std::size_t cells = 0;       // cells of that display line
+  std::uint64_t done = 0;      // cells of the display lines before it, for tab stops
+  unsigned refused = 0;
+
+  // The character starting at s[q], output offset `at`: its cells, and a cut before it
+  // when it does not fit.
+  const auto place = [&](std::size_t at, std::size_t width) {
+    if (cells + width > cpl && width > 0 && at > line_start) {
+      cuts[ncuts++] = static_cast<std::uint32_t>(at - line_start);
+      line_start = at;
+      done += cells;
+      cells = 0;
+    }
+    cells += width;
+  };
+
+  std::size_t seg = 0;  // first byte of the current tab-free segment
+  std::size_t o = 0;    // output offset of s[seg]
+  for (std::size_t k = 0; k <= ntabs; ++k) {
+    const std::size_t seg_end = k < ntabs ? tabs_[k] : len;
+    const std::size_t n = seg_end - seg;
+    const std::size_t shift = o - seg;  // output offset of s[p] is p + shift
+    std::size_t claimed = 0;            // bytes of the segment its characters account for
+    std::size_t p = seg;
+#ifdef __SSE2__
+    const __m128i cont_below = _mm_set1_epi8(-64);  // 0x80-0xBF lie below it as signed
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    // Blocks of sixteen, the last one masked to the segment (its other bytes are written
+    // too but overwritten by what follows); two more readable bytes follow each block for
+    // a character's b1 and b2 (what they hold past the segment only makes it refused).
+    for (; p < seg_end && p + 18 <= readable; p += 16) {
+      const unsigned in_segment = seg_end - p >= 16 ? 0xFFFFu : (1u << (seg_end - p)) - 1;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p + shift), v);
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, cont_below)));
+      const unsigned ascii = ~high & in_segment;
+      // Controls and DEL are no plain ASCII (as signed, every high byte is below 0x20 too).
+      const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
+                               _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)))) &
+                           ascii;
+      refused |= odd != 0 ? Utf8CharTable::kRefused : 0u;
+      const unsigned leads = high & ~cont & in_segment;
+      std::size_t block_cells = Popcount16(ascii);
+      claimed += block_cells;
+      for (unsigned m = leads; m != 0; m &= m - 1) {
+        const std::size_t q = p + static_cast<unsigned>(__builtin_ctz(m));
+        const unsigned info = info_at(u + q);
+        refused |= info;
+        claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
+        block_cells += info & Utf8CharTable::kCells;
+      }
+      if (cells + block_cells <= cpl) {
+        cells += block_cells;
+        continue;
+      }
+      // The display line fills up in this block: find where, character by character.
+      for (unsigned m = ascii | leads; m != 0; m &= m - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(m));
+        const std::size_t q = p + bit;
+        const std::size_t width =
+            ((ascii >> bit) & 1u) != 0 ? 1 : info_at(u + q) & Utf8CharTable::kCells;
+        place(q + shift, width);
+      }
+    }
+    p = std::min(p, seg_end);
+#endif
+    if (p < seg_end) std::memcpy(out + p + shift, s + p, seg_end - p);
+    for (; p < seg_end; ++p) {
+      if ((u[p] & 0xC0u) == 0x80u) continue;
+      const unsigned info = Utf8CharTable::Lookup(
+          row_of_pair, rows, u[p], p + 1 < len ? u[p + 1] : 0u, p + 2 < len ? u[p + 2] : 0u);
+      refused |= info;
+      claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
+      place(p + shift, info & Utf8CharTable::kCells);
+    }
+    // Every byte of the segment belongs to exactly one character: no stray continuation
+    // byte, no character running into a tab or the line's end.
+    if ((refused & Utf8CharTable::kRefused) != 0 || claimed != n) return false;
+    o += n;
+    if (k < ntabs) {
+      std::size_t spaces = ToStop(static_cast<std::size_t>(done + cells));
+#ifdef __SSE2__
+      if (spaces <= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_set1_epi8(' '));
+      } else {
+        std::memset(out + o, ' ', spaces);
+      }
+#else
+      std::memset(out + o, ' ', spaces);
+#endif
+      if (cells + spaces <= cpl) {
+        cells += spaces;
+        o += spaces;
+        spaces = 0;
+      }
+      while (spaces > 0) {
+        if (cells >= cpl && o > line_start) {
+          cuts[ncuts++] = static_cast<std::uint32_t>(o - line_start);
+          line_start = o;
+          done += cells;
+          cells = 0;
+        }
+        const std::size_t take = std::min(spaces, cpl - std::min(cells, cpl));
+        cells += take;
+        o += take;
+        spaces -= take;
+      }
+      seg = seg_end + 1;
+    }
+  }
+  for (std::size_t c = 0; c < ncuts; ++c) out_.AddWritten(cuts[c]);
+  out_.AddWritten(o - line_start);
+  return true;
+}
+
+void TextLineBuilder::CarefulUtf8Line(const char* s, std::size_t len, std::size_t ntabs) {
+  char* const base = out_.Reserve(len + ntabs * (tab_ - 1));
+  char* w = base;
+  char* start = base;        // start of the display line being filled
+  std::size_t cells = 0;     // cells of that display line
+  std::uint64_t column = 0;  // cells of the expanded source line, for tab stops
+  const auto cut_before = [&](std::size_t width) {
+    // A character that does not fit starts the next display line; one that takes no
+    // cell stays with the character before it.
+    if (width > 0 && cells + width > cpl_ && w > start) {
+      out_.AddWritten(static_cast<std::size_t>(w - start));
+      start = w;
+      cells = 0;
+    }
+  };
+  std::size_t i = 0;
+  while (i < len) {
+    if (s[i] == '\t') {
+      std::size_t spaces = ToStop(static_cast<std::size_t>(column));
+      column += spaces;
+      for (; spaces > 0; --spaces) {
+        cut_before(1);
+        *w++ = ' ';
+        ++cells;
+      }
+      ++i;
+      continue;
+    }
+    int c = 1;
+    const std::size_t length = kinds_.CharLength(std::string_view(s, len), i, c);
+    const std::size_t width = static_cast<std::size_t>(std::max(c, 0));
+    cut_before(width);
+    std::memcpy(w, s + i, length);
+    w += length;
+    cells += width;
+    column += width;
+    i += length;
+  }
+  out_.AddWritten(static_cast<std::size_t>(w - start));
 }
 
 void TextLineBuilder::PutSpaces(std::size_t n) {
@@ -469,8 +753,9 @@ std::size_t TextLineBuilder::Feed(std::string_view piece, bool more) {
       continue;
     }
     if (!line_open_) {
-      const std::size_t taken =
-          kinds_.cells_are_bytes() ? ByteLines(data, p, n, more) : WholeLine(data, p, n, more);
+      const std::size_t taken = kinds_.cells_are_bytes() ? ByteLines(data, p, n, more)
+                                : utf8_                  ? Utf8Lines(data, p, n, more)
+                                                         : WholeLine(data, p, n, more);
       if (taken > 0) {
         p += taken;
         continue;

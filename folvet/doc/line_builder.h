@@ -126,6 +126,21 @@ class TextLineBuilder {
   // `data` from `p`: each is scanned once, written with its tabs expanded straight into
   // the display lines and cut there. Returns the bytes taken, terminators included.
   std::size_t ByteLines(const char* data, std::size_t p, std::size_t n, bool more);
+  // Finds the line that starts at data[p] and its tabs (into tabs_): its length, and the
+  // bytes it takes with its terminator. False when its end is not in sight.
+  bool ScanWholeLine(const char* data, std::size_t p, std::size_t n, bool more, std::size_t& len,
+                     std::size_t& ntabs, std::size_t& taken);
+  // Where the next line starts when a CR ended a line right before data[p].
+  std::size_t PastCrLf(const char* data, std::size_t p, std::size_t n);
+  // The same for UTF-8: each line lies whole in `data`, is scanned once for its end and
+  // tabs, then written with its tabs expanded and cut in one walk over its characters.
+  std::size_t Utf8Lines(const char* data, std::size_t p, std::size_t n, bool more);
+  // `readable` bytes from `s` may be read (the line's `len` and what follows it).
+  void CutUtf8Line(const char* s, std::size_t len, std::size_t ntabs, std::size_t readable);
+  // The quick way for lines of well-formed characters of up to three bytes; false (and no
+  // line added) for any other line, which the careful way then takes.
+  bool QuickUtf8Line(const char* s, std::size_t len, std::size_t ntabs, std::size_t readable);
+  void CarefulUtf8Line(const char* s, std::size_t len, std::size_t ntabs);
   // Spaces that take the expanded line from `column` to its next tab stop.
   std::size_t ToStop(std::size_t column) const {
     return column < kStopTable ? to_stop_[column] : tab_ - column % tab_;
@@ -134,6 +149,8 @@ class TextLineBuilder {
 
   const ByteKinds& kinds_;
   const std::uint64_t tab_;
+  const std::size_t cpl_;
+  const bool utf8_;  // the code page is UTF-8: Utf8Lines takes whole lines
   LineCutter cutter_;
   std::uint64_t column_ = 0;  // cells in the expanded source line so far
   bool line_open_ = false;    // bytes of the current line have been seen
@@ -141,6 +158,7 @@ class TextLineBuilder {
   std::string expanded_;      // scratch for one line with its tabs expanded
   DisplayLines& out_;
   std::unique_ptr<std::uint32_t[]> tabs_;           // offsets of the tabs of one line
+  std::unique_ptr<std::uint32_t[]> cuts_;           // display line lengths of one UTF-8 line
   std::array<std::uint8_t, kStopTable> to_stop_{};  // ToStop for short lines, no division
 };
 

@@ -66,5 +66,39 @@ TEST(DisplayLines, RoomBeyondABlockLeavesEarlierLinesInPlace) {
   EXPECT_EQ(lines[3], "last");
 }
 
+// Joining the lines of several builders: lines keep their text and order across the
+// joins, also when the first has an unused block at its end or the second is empty, and
+// the joined lines take new lines afterwards.
+TEST(DisplayLines, AppendJoinsLinesInOrderWithoutMovingThem) {
+  std::mt19937 rng(3);
+  std::vector<std::string> expected;
+  const auto fill = [&](DisplayLines& lines, std::size_t count, std::size_t width) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string line(rng() % width, static_cast<char>('a' + rng() % 26));
+      lines.push_back(line);
+      expected.push_back(line);
+    }
+  };
+  DisplayLines all;
+  fill(all, 40000, 200);              // several blocks, and more than one chunk of starts
+  all.Reserve(std::size_t{3} << 20);  // a block that holds no line
+  DisplayLines second;
+  fill(second, 30000, 300);
+  const char* moved = second[0].data();
+  all.Append(std::move(second));
+  EXPECT_TRUE(second.empty());
+  DisplayLines none;
+  all.Append(std::move(none));
+  DisplayLines third;
+  fill(third, 5, 10);
+  all.Append(std::move(third));
+  all.push_back("after");
+  expected.push_back("after");
+
+  ASSERT_EQ(all.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(all[i], expected[i]) << i;
+  EXPECT_EQ(all[40000].data(), moved);
+}
+
 }  // namespace
 }  // namespace folvet

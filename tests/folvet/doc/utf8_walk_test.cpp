@@ -1,0 +1,165 @@
+// UTF-8 lines are cut by a quick walk over blocks of sixteen bytes, with a careful walk for
+// lines it refuses. Both must agree with the plain rule, checked here against a model that
+// measures one character after another: tabs to the next stop by cells, a character that
+// does not fit starts the next display line, a character of no cells stays with the one
+// before it, and nothing is split.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "folvet/doc/display_lines.h"
+#include "folvet/doc/line_builder.h"
+#include "platform/codepage.h"
+
+namespace folvet {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// One source line (no line ends inside) cut the plain way.
+Strings Model(const std::string& line, std::size_t tab, std::size_t cpl) {
+  const platform::CodePage& cp = platform::Utf8CodePage();
+  std::string expanded;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\t') {
+      const std::size_t spaces = tab - column % tab;
+      expanded.append(spaces, ' ');
+      column += spaces;
+      ++i;
+      continue;
+    }
+    int cells = 0;
+    const std::size_t len = cp.Measure(line, i, cells);
+    expanded.append(line, i, len);
+    column += static_cast<std::size_t>(std::max(cells, 0));
+    i += len;
+  }
+  Strings out;
+  std::string cur;
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < expanded.size();) {
+    int c = 0;
+    const std::size_t len = cp.Measure(expanded, i, c);
+    const std::size_t width = static_cast<std::size_t>(std::max(c, 0));
+    if (width > 0 && cells + width > cpl && !cur.empty()) {
+      out.push_back(cur);
+      cur.clear();
+      cells = 0;
+    }
+    cur.append(expanded, i, len);
+    cells += width;
+    i += len;
+  }
+  out.push_back(cur);
+  return out;
+}
+
+Strings Build(const std::string& text, int tab, int cpl, std::size_t piece) {
+  const ByteKinds kinds(platform::Utf8CodePage());
+  DisplayLines lines;
+  TextLineBuilder builder(kinds, tab, cpl, lines);
+  std::string pending;
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    pending += text.substr(at, piece);
+    const std::size_t used = builder.Feed(pending, at + piece < text.size());
+    pending.erase(0, used);
+  }
+  if (!pending.empty()) builder.Feed(pending, false);
+  builder.Finish();
+  Strings out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out.emplace_back(lines[i]);
+  return out;
+}
+
+// Pieces of text the lines are made of: ASCII, tabs, wide and half-width characters,
+// two-byte letters, marks of no cells after ASCII and after wide characters, a joiner,
+// four-byte characters, and bytes the quick walk must refuse (broken sequences, a stray
+// continuation byte, a control byte, DEL).
+const std::vector<std::string> kPieces = {"a",
+                                          "Z",
+                                          " ",
+                                          "\t",
+                                          "\t",
+                                          "あ",
+                                          "漢",
+                                          "ｱ",
+                                          "ﾟ",
+                                          "Ａ",
+                                          "é",
+                                          "e\xCC\x81",
+                                          "か\xE3\x82\x99",
+                                          "\xE2\x80\x8D",
+                                          "😀",
+                                          "\xE3\x81",
+                                          "\x80",
+                                          "\x01",
+                                          "\x7F",
+                                          "\xED\xA0\x80",
+                                          "—",
+                                          "\xE0\x9F\xBF",
+                                          "0123456789abcdef"};
+
+TEST(Utf8Walk, AgreesWithCharacterByCharacterCutting) {
+  std::mt19937 rng(11);
+  for (const int cpl : {1, 2, 3, 7, 16, 80}) {
+    for (const int tab : {1, 4, 8, 20}) {
+      std::string text;
+      Strings expected;
+      for (int n = 0; n < 120; ++n) {
+        std::string line;
+        // Lines the quick walk takes (the first pieces only) and lines it refuses.
+        const bool quick = rng() % 2 == 0;
+        const std::size_t target = rng() % 320;
+        while (line.size() < target) line += kPieces[rng() % (quick ? 14 : kPieces.size())];
+        for (const std::string& l :
+             Model(line, static_cast<std::size_t>(tab), static_cast<std::size_t>(cpl))) {
+          expected.push_back(l);
+        }
+        text += line;
+        text += rng() % 3 == 0 ? "\r\n" : "\n";
+      }
+      for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{97}}) {
+        const Strings got = Build(text, tab, cpl, piece);
+        std::size_t first = 0;  // the first display line that differs, for the message
+        while (first < got.size() && first < expected.size() && got[first] == expected[first]) {
+          ++first;
+        }
+        EXPECT_EQ(got, expected) << "cpl " << cpl << " tab " << tab << " piece " << piece
+                                 << ": first difference at display line " << first << ": \""
+                                 << (first < got.size() ? got[first] : "") << "\" vs \""
+                                 << (first < expected.size() ? expected[first] : "") << "\"";
+      }
+    }
+  }
+}
+
+// Edges of the sixteen-byte blocks: a wide character whose bytes straddle a block, the
+// last cell of a display line at a block's end, a tab right after a full line, and a
+// line ending where fewer than eighteen readable bytes remain.
+TEST(Utf8Walk, BlockEdgesAndLineEnds) {
+  struct Case {
+    std::string line;
+    int cpl;
+    Strings lines;
+  };
+  const std::vector<Case> cases = {
+      {"abcdefghijklmnoあいう", 80, {"abcdefghijklmnoあいう"}},
+      {"abcdefghijklmnoあいう", 16, {"abcdefghijklmno", "あいう"}},
+      {"abcdefghijklmnopqrstuvwxyz", 16, {"abcdefghijklmnop", "qrstuvwxyz"}},
+      {"abcdefghijklmnop\tq", 16, {"abcdefghijklmnop", "    q"}},
+      {"あいうえおかきくけこ", 5, {"あい", "うえ", "おか", "きく", "けこ"}},
+      {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", 19, {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ", "ﾄ"}},
+      {"abcdefghijklmnoe\xCC\x81xyz", 16, {"abcdefghijklmnoe\xCC\x81", "xyz"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Build(c.line + "\n", 4, c.cpl, 1 << 20), c.lines) << c.line;
+    // The same line last in the file, without a line end: nothing readable after it.
+    EXPECT_EQ(Build(c.line, 4, c.cpl, 1 << 20), c.lines) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace folvet
