@@ -97,38 +97,7 @@ void PageContent::Text(const PlacedGlyph* begin, const PlacedGlyph* end, Rgb24 c
 
 void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale) {
   const double th = h_scale / 100.0;
-  // The character spacing that makes the most steps between neighbours plain: the most
-  // frequent gap between one glyph's advance and the next glyph's origin.
-  std::vector<std::pair<double, int>> gaps;
-  for (const PlacedGlyph* g = begin; g + 1 < end; ++g) {
-    const double gap =
-        Rounded(((g + 1)->x - g->x) / th - g->font->Advance(g->gid) * g->size / 1000);
-    bool found = false;
-    for (auto& entry : gaps) {
-      if (std::fabs(entry.first - gap) < 0.002) {
-        ++entry.second;
-        found = true;
-        break;
-      }
-    }
-    if (!found && gaps.size() < 16) gaps.emplace_back(gap, 1);
-  }
-  double spacing = char_spacing_;
-  int best = 0;
-  for (const auto& entry : gaps) {
-    if (entry.second > best) best = entry.second, spacing = entry.first;
-  }
-  for (const auto& entry : gaps) {
-    // Keep the spacing already set when it does as well.
-    if (std::fabs(entry.first - char_spacing_) < 0.002 && entry.second == best)
-      spacing = char_spacing_;
-  }
-
   data_ += "BT\n";
-  if (spacing != char_spacing_) {
-    data_ += Num(spacing) + " Tc\n";
-    char_spacing_ = spacing;
-  }
   if (h_scale != h_scale_) {
     data_ += Num(h_scale) + " Tz\n";
     h_scale_ = h_scale;
@@ -145,6 +114,14 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
       data_ += "\n/" + g->font->resource_name() + " " + Num(g->size) + " Tf";
       font_ = g->font;
       size_ = Rounded(g->size);
+    }
+    const double spacing = Rounded(g->spacing);
+    if (spacing != char_spacing_) {
+      if (in_string) data_ += ')';
+      if (in_array) data_ += "]TJ";
+      in_string = in_array = false;
+      data_ += "\n" + Num(spacing) + " Tc";
+      char_spacing_ = spacing;
     }
     if (!in_array) {
       data_ += '[';

@@ -11,13 +11,16 @@
 
 namespace folvet::pdf {
 
-// A glyph placed on the page: its font and size (device units), and where its origin
-// (left end of the baseline) lies.
+// A glyph placed on the page: its font and size (device units), where its origin (left
+// end of the baseline) lies, and the character spacing to show it with. A glyph centred
+// in a cell asks for the cell's width less its advance: text extractors then see the
+// cells side by side, without gaps that would read as spaces.
 struct PlacedGlyph {
   PdfFont* font = nullptr;
   std::uint32_t gid = 0;
   double x = 0, y = 0;
   double size = 0;
+  double spacing = 0;
 };
 
 // Colours as the device context keeps them: red in the lowest byte, blue above green.
@@ -35,8 +38,8 @@ class PageContent {
   // A line of `width` device units (0: the thinnest the output device can draw).
   void Line(double x1, double y1, double x2, double y2, double width, Rgb24 color);
   // Glyphs in the fill colour `color`, one text object per baseline, horizontally
-  // scaled by `h_scale` percent. The character spacing is chosen so that the usual
-  // distance between neighbours needs no number of its own.
+  // scaled by `h_scale` percent. Where a glyph does not stand where the one before left
+  // the pen, a number in the TJ array moves it.
   void Text(const PlacedGlyph* begin, const PlacedGlyph* end, Rgb24 color, double h_scale = 100);
   // Clips what follows until PopClip to a rectangle.
   void PushClip(double x, double y, double width, double height);

@@ -18,25 +18,7 @@ std::string Ref(int id) {
 
 }  // namespace
 
-std::string PdfFont::SubsetName(const std::string& name, const std::string& salt) const {
-  // FNV-1a over what makes this subset different from others of the same font.
-  std::uint32_t hash = 2166136261u;
-  for (char c : salt + resource_name_) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  std::string out;
-  for (int i = 0; i < 6; ++i) {
-    out += static_cast<char>('A' + hash % 26);
-    hash /= 26;
-  }
-  out += '+';
-  for (char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u > 0x20 && u < 0x7F && std::string("()<>[]{}/%#").find(c) == std::string::npos) out += c;
-  }
-  if (out.size() == 7) out += "Font";
-  return out;
-}
-
-std::string PdfFont::ToUnicodeCMap(const std::map<std::uint32_t, std::u16string>& map, int bytes) {
+std::string ToUnicodeCMap(const std::map<std::uint32_t, std::u16string>& map, int bytes) {
   std::string out =
       "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
@@ -63,75 +45,112 @@ std::string PdfFont::ToUnicodeCMap(const std::map<std::uint32_t, std::u16string>
   return out;
 }
 
-std::unique_ptr<TrueTypeFont> TrueTypeFont::Create(FontTables tables, const std::string& name,
-                                                   std::string resource_name, int object_id) {
+std::shared_ptr<TrueTypeProgram> TrueTypeProgram::Create(FontTables tables,
+                                                         const std::string& name) {
   std::optional<TrueTypeMetrics> metrics = ReadTrueTypeMetrics(tables);
   if (!metrics) return nullptr;
-  return std::unique_ptr<TrueTypeFont>(new TrueTypeFont(std::move(tables), std::move(*metrics),
-                                                        name, std::move(resource_name), object_id));
+  return std::shared_ptr<TrueTypeProgram>(
+      new TrueTypeProgram(std::move(tables), std::move(*metrics), name));
 }
 
-TrueTypeFont::TrueTypeFont(FontTables tables, TrueTypeMetrics metrics, std::string name,
-                           std::string resource_name, int object_id)
-    : PdfFont(std::move(resource_name), object_id),
-      tables_(std::move(tables)),
-      metrics_(std::move(metrics)),
-      name_(std::move(name)) {}
+TrueTypeProgram::TrueTypeProgram(FontTables tables, TrueTypeMetrics metrics, std::string name)
+    : tables_(std::move(tables)), metrics_(std::move(metrics)), name_(std::move(name)) {}
 
-int TrueTypeFont::Scaled(int units) const {
+int TrueTypeProgram::Scaled(int units) const {
   return static_cast<int>(std::lround(units * 1000.0 / metrics_.units_per_em));
 }
 
-bool TrueTypeFont::Use(std::uint32_t gid, const std::u16string& text) {
+void TrueTypeProgram::Use(std::uint32_t gid, const std::u16string& text) {
   auto [it, added] = used_.emplace(gid, text);
   if (!added && it->second.empty()) it->second = text;
-  return true;
 }
 
-double TrueTypeFont::Advance(std::uint32_t gid) const {
-  return Scaled(metrics_.AdvanceOf(gid));
-}
-
-void TrueTypeFont::Write(PdfDocument& doc) {
+const TrueTypeProgram::Objects& TrueTypeProgram::Write(PdfDocument& doc) {
+  if (written_) return objects_;
+  written_ = true;
   std::set<std::uint32_t> glyphs;
-  std::string salt;
+  std::string salt = name_;
   for (const auto& entry : used_) {
     glyphs.insert(entry.first);
-    salt += std::to_string(entry.first) + ",";
+    salt += "," + std::to_string(entry.first);
   }
-  const std::string base = SubsetName(name_, salt);
+  objects_.base_name = SubsetName(name_, salt);
   std::optional<std::string> subset = SubsetTrueType(tables_, glyphs);
   const int file_id = doc.NewObject();
-  const int descriptor_id = doc.NewObject();
-  const int cid_id = doc.NewObject();
-  const int to_unicode_id = doc.NewObject();
+  objects_.descriptor = doc.NewObject();
+  objects_.to_unicode = doc.NewObject();
   const std::string program = subset ? *subset : std::string();
   doc.WriteStream(file_id, "/Length1 " + std::to_string(program.size()), program);
-
   // Symbolic (its glyphs are outside the standard Latin set), plus fixed pitch.
   const int flags = 4 | (metrics_.fixed_pitch ? 1 : 0);
   doc.WriteObject(
-      descriptor_id,
-      "<</Type/FontDescriptor/FontName/" + base + "/Flags " + std::to_string(flags) + "/FontBBox[" +
-          std::to_string(Scaled(metrics_.x_min)) + " " + std::to_string(Scaled(metrics_.y_min)) +
-          " " + std::to_string(Scaled(metrics_.x_max)) + " " +
-          std::to_string(Scaled(metrics_.y_max)) + "]/ItalicAngle 0/Ascent " +
+      objects_.descriptor,
+      "<</Type/FontDescriptor/FontName/" + objects_.base_name + "/Flags " + std::to_string(flags) +
+          "/FontBBox[" + std::to_string(Scaled(metrics_.x_min)) + " " +
+          std::to_string(Scaled(metrics_.y_min)) + " " + std::to_string(Scaled(metrics_.x_max)) +
+          " " + std::to_string(Scaled(metrics_.y_max)) + "]/ItalicAngle 0/Ascent " +
           std::to_string(Scaled(metrics_.ascent)) + "/Descent " +
           std::to_string(Scaled(metrics_.descent)) + "/CapHeight " +
           std::to_string(Scaled(metrics_.ascent)) + "/StemV 80/FontFile2 " + Ref(file_id) + ">>");
+  doc.WriteStream(objects_.to_unicode, "", ToUnicodeCMap(used_, 2));
+  return objects_;
+}
 
+std::string SubsetName(const std::string& name, const std::string& salt) {
+  // FNV-1a over what makes this subset different from others of the same font.
+  std::uint32_t hash = 2166136261u;
+  for (char c : salt) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::string out;
+  for (int i = 0; i < 6; ++i) {
+    out += static_cast<char>('A' + hash % 26);
+    hash /= 26;
+  }
+  out += '+';
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u > 0x20 && u < 0x7F && std::string("()<>[]{}/%#").find(c) == std::string::npos) out += c;
+  }
+  if (out.size() == 7) out += "Font";
+  return out;
+}
+
+TrueTypeFont::TrueTypeFont(std::shared_ptr<TrueTypeProgram> program, bool fitted,
+                           std::string resource_name, int object_id)
+    : PdfFont(std::move(resource_name), object_id), program_(std::move(program)), fitted_(fitted) {}
+
+bool TrueTypeFont::Use(std::uint32_t gid, const std::u16string& text) {
+  program_->Use(gid, text);
+  widths_.emplace(gid, program_->Advance(gid));
+  return true;
+}
+
+void TrueTypeFont::Fit(std::uint32_t gid, double width) {
+  if (!fitted_) return;
+  auto [it, added] = fitted_once_.insert(gid);
+  (void)it;
+  if (added) widths_[gid] = Rounded(width);
+}
+
+double TrueTypeFont::Advance(std::uint32_t gid) const {
+  auto it = widths_.find(gid);
+  return it != widths_.end() ? it->second : program_->Advance(gid);
+}
+
+void TrueTypeFont::Write(PdfDocument& doc) {
+  const TrueTypeProgram::Objects& objects = program_->Write(doc);
   // Widths: the most common one as the default, runs of consecutive glyph ids for the rest.
-  std::map<int, int> counts;
-  for (std::uint32_t gid : glyphs) ++counts[Scaled(metrics_.AdvanceOf(gid))];
-  int default_width = 1000, best = 0;
+  std::map<double, int> counts;
+  for (const auto& entry : widths_) ++counts[entry.second];
+  // (Readers take only a whole number as the default width.)
+  double default_width = 1000;
+  int best = 0;
   for (const auto& [width, count] : counts) {
-    if (count > best) best = count, default_width = width;
+    if (count > best && width == std::floor(width)) best = count, default_width = width;
   }
   std::string widths;
   std::uint32_t run_end = 0;
   bool open = false;
-  for (std::uint32_t gid : glyphs) {
-    const int w = Scaled(metrics_.AdvanceOf(gid));
+  for (const auto& [gid, w] : widths_) {
     if (w == default_width) continue;
     if (!open || gid != run_end) {
       if (open) widths += "]";
@@ -140,19 +159,19 @@ void TrueTypeFont::Write(PdfDocument& doc) {
     } else {
       widths += " ";
     }
-    widths += std::to_string(w);
+    widths += Num(w);
     run_end = gid + 1;
   }
   if (open) widths += "]";
-  doc.WriteObject(cid_id, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + base +
+  const int cid_id = doc.NewObject();
+  doc.WriteObject(cid_id, "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + objects.base_name +
                               "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
                               "/FontDescriptor " +
-                              Ref(descriptor_id) + "/DW " + std::to_string(default_width) + "/W[" +
+                              Ref(objects.descriptor) + "/DW " + Num(default_width) + "/W[" +
                               widths + "]/CIDToGIDMap/Identity>>");
-  doc.WriteStream(to_unicode_id, "", ToUnicodeCMap(used_, 2));
-  doc.WriteObject(object_id(), "<</Type/Font/Subtype/Type0/BaseFont/" + base +
+  doc.WriteObject(object_id(), "<</Type/Font/Subtype/Type0/BaseFont/" + objects.base_name +
                                    "/Encoding/Identity-H/DescendantFonts[" + Ref(cid_id) +
-                                   "]/ToUnicode " + Ref(to_unicode_id) + ">>");
+                                   "]/ToUnicode " + Ref(objects.to_unicode) + ">>");
 }
 
 Type3Font::Type3Font(Describe describe, std::string name, std::string resource_name, int object_id)

@@ -20,6 +20,12 @@
 
 namespace folvet::pdf {
 
+// "ABCDEF+Name": six capital letters that differ between subsets (made from `salt`), then
+// the name with every character a PDF name cannot hold left out.
+std::string SubsetName(const std::string& name, const std::string& salt);
+// A ToUnicode CMap from codes of `bytes` bytes to their UTF-16 text.
+std::string ToUnicodeCMap(const std::map<std::uint32_t, std::u16string>& map, int bytes);
+
 class PdfFont {
  public:
   virtual ~PdfFont() = default;
@@ -40,39 +46,67 @@ class PdfFont {
  protected:
   PdfFont(std::string resource_name, int object_id)
       : resource_name_(std::move(resource_name)), object_id_(object_id) {}
-  // "ABCDEF+Name": six capital letters that differ between subsets, then the name
-  // with every character a PDF name cannot hold left out.
-  std::string SubsetName(const std::string& name, const std::string& salt) const;
-  static std::string ToUnicodeCMap(const std::map<std::uint32_t, std::u16string>& map, int bytes);
 
  private:
   std::string resource_name_;
   int object_id_;
 };
 
-// A TrueType font embedded as a subset (glyph ids kept, see SubsetTrueType).
-class TrueTypeFont : public PdfFont {
+// The outlines of one TrueType font, embedded once as a subset of every glyph any of
+// its faces showed (glyph ids kept, see SubsetTrueType), with one ToUnicode map.
+class TrueTypeProgram {
  public:
-  // nullopt-like: Create gives null when `tables` is not a TrueType outline font.
-  static std::unique_ptr<TrueTypeFont> Create(FontTables tables, const std::string& name,
-                                              std::string resource_name, int object_id);
-  bool Use(std::uint32_t gid, const std::u16string& text) override;
-  void AppendCode(std::string& codes, std::uint32_t gid) const override {
-    codes.push_back(static_cast<char>((gid >> 8) & 0xFF));
-    codes.push_back(static_cast<char>(gid & 0xFF));
-  }
-  double Advance(std::uint32_t gid) const override;
-  void Write(PdfDocument& doc) override;
+  // Null when `tables` is not a TrueType outline font.
+  static std::shared_ptr<TrueTypeProgram> Create(FontTables tables, const std::string& name);
+  void Use(std::uint32_t gid, const std::u16string& text);
+  // The glyph's own advance in thousandths of the em.
+  int Advance(std::uint32_t gid) const { return Scaled(metrics_.AdvanceOf(gid)); }
+  // Writes the font file, descriptor and ToUnicode map on the first call; later calls
+  // give the same objects.
+  struct Objects {
+    std::string base_name;
+    int descriptor = 0;
+    int to_unicode = 0;
+  };
+  const Objects& Write(PdfDocument& doc);
 
  private:
-  TrueTypeFont(FontTables tables, TrueTypeMetrics metrics, std::string name,
-               std::string resource_name, int object_id);
+  TrueTypeProgram(FontTables tables, TrueTypeMetrics metrics, std::string name);
   int Scaled(int units) const;
 
   FontTables tables_;
   TrueTypeMetrics metrics_;
   std::string name_;
   std::map<std::uint32_t, std::u16string> used_;
+  bool written_ = false;
+  Objects objects_;
+};
+
+// A face of a TrueType program: a CID font (Identity-H) with its own width array. A
+// fitted face gives each glyph the width of the cell it was first shown in, so that a
+// line of cells is a line of touching glyph boxes: no numbers between them in the page,
+// and no gaps that text extractors would read as spaces.
+class TrueTypeFont : public PdfFont {
+ public:
+  TrueTypeFont(std::shared_ptr<TrueTypeProgram> program, bool fitted, std::string resource_name,
+               int object_id);
+  bool Use(std::uint32_t gid, const std::u16string& text) override;
+  // In a fitted face, sets the glyph's width (thousandths of the font size) unless it
+  // has one already.
+  void Fit(std::uint32_t gid, double width);
+  void AppendCode(std::string& codes, std::uint32_t gid) const override {
+    codes.push_back(static_cast<char>((gid >> 8) & 0xFF));
+    codes.push_back(static_cast<char>(gid & 0xFF));
+  }
+  double Advance(std::uint32_t gid) const override;
+  void Write(PdfDocument& doc) override;
+  const TrueTypeProgram& program() const { return *program_; }
+
+ private:
+  std::shared_ptr<TrueTypeProgram> program_;
+  bool fitted_;
+  std::map<std::uint32_t, double> widths_;  // every glyph shown, in a fitted face its own
+  std::set<std::uint32_t> fitted_once_;
 };
 
 // One glyph of a Type3 font, in thousandths of the font size with y upwards.

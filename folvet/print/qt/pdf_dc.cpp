@@ -217,23 +217,32 @@ void PdfDc::FillRect(const platform::Rect& rect, platform::ColorRef color) {
   content_.FillRect(left, top, right - left, bottom - top, color);
 }
 
-pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool type3) {
+pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3) {
   const std::string resource = "F" + std::to_string(fonts_.size() + 1);
-  const int id = doc_->NewObject();
   std::unique_ptr<pdf::PdfFont> font;
   if (!type3) {
-    font = pdf::TrueTypeFont::Create(
-        [raw](const char* tag) {
-          const QByteArray t = raw.fontTable(tag);
-          return std::string(t.constData(), static_cast<std::size_t>(t.size()));
-        },
-        PostScriptName(raw), resource, id);
+    const std::string program_key = FontKey(raw);
+    auto it = programs_.find(program_key);
+    if (it == programs_.end()) {
+      it = programs_
+               .emplace(program_key, pdf::TrueTypeProgram::Create(
+                                         [raw](const char* tag) {
+                                           const QByteArray t = raw.fontTable(tag);
+                                           return std::string(t.constData(),
+                                                              static_cast<std::size_t>(t.size()));
+                                         },
+                                         PostScriptName(raw)))
+               .first;
+    }
+    if (it->second) {
+      font = std::make_unique<pdf::TrueTypeFont>(it->second, fitted, resource, doc_->NewObject());
+    }
   }
   if (!font) {
     // Outlines other than TrueType (CFF): the glyphs travel as drawings of their own.
     font =
         std::make_unique<pdf::Type3Font>([raw](std::uint32_t gid) { return OutlineOf(raw, gid); },
-                                         PostScriptName(raw), resource, id);
+                                         PostScriptName(raw), resource, doc_->NewObject());
   }
   pdf::PdfFont* out = font.get();
   fonts_.push_back(std::move(font));
@@ -241,19 +250,22 @@ pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool t
   return out;
 }
 
-pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text) {
-  const std::string key = FontKey(raw);
+pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text,
+                              bool fitted) {
+  // A fitted face belongs to one size: its widths are cells at that size.
+  const std::string key =
+      FontKey(raw) + (fitted ? "\nfitted " + pdf::Num(raw.pixelSize()) : std::string());
   auto it = font_by_key_.find(key);
-  pdf::PdfFont* font = it != font_by_key_.end() ? it->second : NewFont(raw, key, false);
+  pdf::PdfFont* font = it != font_by_key_.end() ? it->second : NewFont(raw, key, fitted, false);
   if (!font->Use(gid, text)) {
     // A full Type3 font: the next 256 glyphs go to a new one.
-    font = NewFont(raw, key, true);
+    font = NewFont(raw, key, false, true);
     font->Use(gid, text);
   }
   return font;
 }
 
-const PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
+PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
   auto it = body_glyphs_.find(text);
   if (it != body_glyphs_.end()) return it->second;
   BodyGlyph g;
@@ -262,8 +274,10 @@ const PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
     const QList<quint32> one = body_raw_.glyphIndexesForString(s);
     if (one.size() == 1 && one[0] != 0) {
       g.gid = one[0];
-      g.font = UseGlyph(body_raw_, g.gid, ToU16(s));
-      g.advance = g.font->Advance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
+      g.font = UseGlyph(body_raw_, g.gid, ToU16(s), true);
+      g.fitted = dynamic_cast<pdf::TrueTypeFont*>(g.font);
+      const double own = g.fitted ? g.fitted->program().Advance(g.gid) : g.font->Advance(g.gid);
+      g.advance = own * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
     }
   }
   return body_glyphs_.emplace(text, g).first->second;
@@ -298,8 +312,9 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
   std::vector<const platform::CellGlyph*> others;
   const platform::Mapping& m = mapping();
   const double size = body_raw_.pixelSize();
+  double run_left = 0, run_right = 0;  // the cells the drawn glyphs cover, for decorations
   for (const platform::CellGlyph& cell : glyphs) {
-    const BodyGlyph& g = Lookup(cell.text);
+    BodyGlyph& g = Lookup(cell.text);
     if (!g.font) {
       others.push_back(&cell);  // a fallback font draws it, as on the screen
       continue;
@@ -307,16 +322,22 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     const double left = m.ToDeviceX(cell.cell.left);
     const double right = m.ToDeviceX(cell.cell.right);
     const double top = std::min(m.ToDeviceY(cell.cell.top), m.ToDeviceY(cell.cell.bottom));
+    if (placed_.empty()) run_left = left;
+    run_right = right;
+    if (g.fitted && !g.fit_done) {
+      // The glyph's width in this face becomes the width of its cell.
+      g.fitted->Fit(g.gid, (right - left) * 1000.0 / size / (body_scale_ / 100.0));
+      g.fit_done = true;
+    }
+    // Without fitted widths, the character spacing stretches the glyph to its cell.
+    const double spacing = g.fitted ? 0.0 : right - left - g.advance;
     placed_.push_back(
-        {g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size});
+        {g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size, spacing});
   }
   if (!placed_.empty()) {
     content_.Text(placed_.data(), placed_.data() + placed_.size(), text_color_, body_scale_);
     if (font.underline() || font.strikeOut()) {
-      const pdf::PlacedGlyph& last = placed_.back();
-      Decorate(font, placed_.front().x,
-               last.x + last.font->Advance(last.gid) * size / 1000.0 * body_scale_ / 100.0,
-               placed_.front().y);
+      Decorate(font, run_left, run_right, placed_.front().y);
     }
   }
   for (const platform::CellGlyph* cell : others) {

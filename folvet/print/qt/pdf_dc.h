@@ -60,14 +60,18 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
 
  private:
   struct BodyGlyph {
-    pdf::PdfFont* font = nullptr;  // null: the body font lacks it
+    pdf::PdfFont* font = nullptr;         // null: the body font lacks it
+    pdf::TrueTypeFont* fitted = nullptr;  // the font again when its widths fit the cells
+    bool fit_done = false;
     std::uint32_t gid = 0;
-    double advance = 0;  // device units
+    double advance = 0;  // the glyph's own, in device units
   };
-  const BodyGlyph& Lookup(const std::string& text);
-  // The document's font for glyph `gid` of `raw`, noted as used for `text`.
-  pdf::PdfFont* UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text);
-  pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool type3);
+  BodyGlyph& Lookup(const std::string& text);
+  // The document's font for glyph `gid` of `raw`, noted as used for `text`; a face whose
+  // widths fit the cells when `fitted` (TrueType only).
+  pdf::PdfFont* UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text,
+                         bool fitted = false);
+  pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3);
   // Lays out and draws text the way QPainter::drawText(rect, flags, text) places it.
   // Returns the height of the text in device units.
   double DrawLaidOut(const QString& text, const QRectF& box, int flags);
@@ -89,6 +93,7 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
 
   std::vector<std::unique_ptr<pdf::PdfFont>> fonts_;
   std::unordered_map<std::string, pdf::PdfFont*> font_by_key_;
+  std::unordered_map<std::string, std::shared_ptr<pdf::TrueTypeProgram>> programs_;
   std::vector<std::pair<std::string, int>> images_;  // resource name, object
 
   QFont body_font_;
