@@ -494,6 +494,15 @@ class Utf8CharTable {
   std::vector<std::uint8_t> rows_;
 };
 
+// Bytes loaded as one number, first byte lowest, on any machine.
+inline std::uint32_t LittleEndian(std::uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_bswap32(v);
+#else
+  return v;
+#endif
+}
+
 // Set bits of a 16-bit mask, without relying on a POPCNT instruction.
 inline unsigned Popcount16(unsigned x) {
   x = x - ((x >> 1) & 0x5555u);
@@ -516,18 +525,25 @@ void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t nt
 
 bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
                                     std::size_t readable) {
-  // The bytes between tabs are copied as they are; cells are added up sixteen bytes at a
-  // time (ASCII by count, other characters from the table) and characters are visited one
-  // by one only in a block where the display line fills up. The cuts are kept aside and
-  // the display lines made only when the whole line turned out to hold nothing but
-  // well-formed one- to three-byte characters and tabs (the careful walk takes any other).
-  constexpr std::size_t kSlack = 16;  // whole-block stores may write this far beyond
+  // One walk over the line in blocks of sixteen bytes: each block is stored as it is
+  // (again behind each tab, shifted by the tab's spaces) and its cells are added up by
+  // stretches between tabs, ASCII by count and other characters from the table; single
+  // characters are visited only in a stretch where the display line fills up. The cuts
+  // are kept aside and the display lines made only when the whole line turned out to hold
+  // nothing but well-formed one- to three-byte characters and tabs (the careful walk
+  // takes any other line).
+  constexpr std::size_t kSlack = 32;  // whole-block stores may write this far beyond
   char* const out = out_.Reserve(len + ntabs * (tab_ - 1) + kSlack);
   const Utf8CharTable& table = CharTable(kinds_);
   const std::uint16_t* const row_of_pair = table.row_of_pair();
   const std::uint8_t* const rows = table.rows();
+  // Reads four bytes at once (three are used): only where four are readable.
   const auto info_at = [row_of_pair, rows](const unsigned char* c) {
-    return Utf8CharTable::Lookup(row_of_pair, rows, c[0], c[1], c[2]);
+    std::uint32_t four;
+    std::memcpy(&four, c, 4);
+    four = LittleEndian(four);
+    return static_cast<unsigned>(
+        rows[std::size_t{row_of_pair[four & 0xFFFFu]} << 8 | ((four >> 16) & 0xFFu)]);
   };
   const unsigned char* const u = reinterpret_cast<const unsigned char*>(s);
   const std::size_t cpl = cpl_;
@@ -537,117 +553,128 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t len, std::size_t 
   std::size_t cells = 0;       // cells of that display line
   std::uint64_t done = 0;      // cells of the display lines before it, for tab stops
   unsigned refused = 0;
+  std::size_t claimed = 0;  // bytes of the line its characters and tabs account for
+  std::size_t shift = 0;    // output offset of s[p] less p: the tabs' extra spaces so far
 
-  // The character starting at s[q], output offset `at`: its cells, and a cut before it
-  // when it does not fit.
+  const auto cut_at = [&](std::size_t at) {
+    cuts[ncuts++] = static_cast<std::uint32_t>(at - line_start);
+    line_start = at;
+    done += cells;
+    cells = 0;
+  };
+  // A character of `width` cells at output offset `at`: a cut before it when it does not
+  // fit (one of no cells stays with the character before it).
   const auto place = [&](std::size_t at, std::size_t width) {
-    if (cells + width > cpl && width > 0 && at > line_start) {
-      cuts[ncuts++] = static_cast<std::uint32_t>(at - line_start);
-      line_start = at;
-      done += cells;
-      cells = 0;
-    }
+    if (cells + width > cpl && width > 0 && at > line_start) cut_at(at);
     cells += width;
   };
-
-  std::size_t seg = 0;  // first byte of the current tab-free segment
-  std::size_t o = 0;    // output offset of s[seg]
-  for (std::size_t k = 0; k <= ntabs; ++k) {
-    const std::size_t seg_end = k < ntabs ? tabs_[k] : len;
-    const std::size_t n = seg_end - seg;
-    const std::size_t shift = o - seg;  // output offset of s[p] is p + shift
-    std::size_t claimed = 0;            // bytes of the segment its characters account for
-    std::size_t p = seg;
+  // The tab at s[q]: its spaces written at its output offset, cut where lines fill up.
+  const auto put_tab = [&](std::size_t q) {
+    std::size_t spaces = ToStop(static_cast<std::size_t>(done + cells));
+    std::size_t at = q + shift;
 #ifdef __SSE2__
-    const __m128i cont_below = _mm_set1_epi8(-64);  // 0x80-0xBF lie below it as signed
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7F);
-    // Blocks of sixteen, the last one masked to the segment (its other bytes are written
-    // too but overwritten by what follows); two more readable bytes follow each block for
-    // a character's b1 and b2 (what they hold past the segment only makes it refused).
-    for (; p < seg_end && p + 18 <= readable; p += 16) {
-      const unsigned in_segment = seg_end - p >= 16 ? 0xFFFFu : (1u << (seg_end - p)) - 1;
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p + shift), v);
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, cont_below)));
-      const unsigned ascii = ~high & in_segment;
-      // Controls and DEL are no plain ASCII (as signed, every high byte is below 0x20 too).
-      const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
-                               _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)))) &
-                           ascii;
-      refused |= odd != 0 ? Utf8CharTable::kRefused : 0u;
-      const unsigned leads = high & ~cont & in_segment;
-      std::size_t block_cells = Popcount16(ascii);
-      claimed += block_cells;
-      for (unsigned m = leads; m != 0; m &= m - 1) {
-        const std::size_t q = p + static_cast<unsigned>(__builtin_ctz(m));
-        const unsigned info = info_at(u + q);
+    if (spaces <= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_set1_epi8(' '));
+    } else {
+      std::memset(out + at, ' ', spaces);
+    }
+#else
+    std::memset(out + at, ' ', spaces);
+#endif
+    shift += spaces - 1;
+    ++claimed;
+    if (cells + spaces <= cpl) {
+      cells += spaces;
+      return;
+    }
+    while (spaces > 0) {
+      if (cells >= cpl && at > line_start) cut_at(at);
+      const std::size_t take = std::min(spaces, cpl - std::min(cells, cpl));
+      cells += take;
+      at += take;
+      spaces -= take;
+    }
+  };
+
+  std::size_t p = 0;
+#ifdef __SSE2__
+  const __m128i cont_below = _mm_set1_epi8(-64);  // 0x80-0xBF lie below it as signed
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  // Blocks need sixteen readable bytes after them: the store behind a tab near a block's
+  // end, and b1 and b2 of a character at its end (what they hold past the line only makes
+  // the line refused).
+  for (; p < len && p + 32 <= readable; p += 16) {
+    const unsigned in_line = len - p >= 16 ? 0xFFFFu : (1u << (len - p)) - 1;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p + shift), v);
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, cont_below)));
+    unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & in_line;
+    const unsigned ascii = ~high & ~tabs & in_line;
+    // Controls and DEL are no plain ASCII (as signed, every high byte is below 0x20 too).
+    const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
+                             _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)))) &
+                         ascii;
+    refused |= odd != 0 ? Utf8CharTable::kRefused : 0u;
+    const unsigned leads = high & ~cont & in_line;
+    unsigned from = 0;  // first bit of the stretch up to the next tab
+    for (;;) {
+      const unsigned to = tabs != 0 ? static_cast<unsigned>(__builtin_ctz(tabs)) : 16u;
+      const unsigned stretch = ((1u << to) - 1) & ~((1u << from) - 1);
+      const unsigned a = ascii & stretch;
+      const unsigned l = leads & stretch;
+      std::size_t stretch_cells = Popcount16(a);
+      claimed += stretch_cells;
+      for (unsigned m = l; m != 0; m &= m - 1) {
+        const unsigned info = info_at(u + p + static_cast<unsigned>(__builtin_ctz(m)));
         refused |= info;
         claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
-        block_cells += info & Utf8CharTable::kCells;
+        stretch_cells += info & Utf8CharTable::kCells;
       }
-      if (cells + block_cells <= cpl) {
-        cells += block_cells;
-        continue;
-      }
-      // The display line fills up in this block: find where, character by character.
-      for (unsigned m = ascii | leads; m != 0; m &= m - 1) {
-        const unsigned bit = static_cast<unsigned>(__builtin_ctz(m));
-        const std::size_t q = p + bit;
-        const std::size_t width =
-            ((ascii >> bit) & 1u) != 0 ? 1 : info_at(u + q) & Utf8CharTable::kCells;
-        place(q + shift, width);
-      }
-    }
-    p = std::min(p, seg_end);
-#endif
-    if (p < seg_end) std::memcpy(out + p + shift, s + p, seg_end - p);
-    for (; p < seg_end; ++p) {
-      if ((u[p] & 0xC0u) == 0x80u) continue;
-      const unsigned info = Utf8CharTable::Lookup(
-          row_of_pair, rows, u[p], p + 1 < len ? u[p + 1] : 0u, p + 2 < len ? u[p + 2] : 0u);
-      refused |= info;
-      claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
-      place(p + shift, info & Utf8CharTable::kCells);
-    }
-    // Every byte of the segment belongs to exactly one character: no stray continuation
-    // byte, no character running into a tab or the line's end.
-    if ((refused & Utf8CharTable::kRefused) != 0 || claimed != n) return false;
-    o += n;
-    if (k < ntabs) {
-      std::size_t spaces = ToStop(static_cast<std::size_t>(done + cells));
-#ifdef __SSE2__
-      if (spaces <= 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_set1_epi8(' '));
+      if (cells + stretch_cells <= cpl) {
+        cells += stretch_cells;
       } else {
-        std::memset(out + o, ' ', spaces);
-      }
-#else
-      std::memset(out + o, ' ', spaces);
-#endif
-      if (cells + spaces <= cpl) {
-        cells += spaces;
-        o += spaces;
-        spaces = 0;
-      }
-      while (spaces > 0) {
-        if (cells >= cpl && o > line_start) {
-          cuts[ncuts++] = static_cast<std::uint32_t>(o - line_start);
-          line_start = o;
-          done += cells;
-          cells = 0;
+        // The display line fills up in this stretch: find where, character by character.
+        for (unsigned m = a | l; m != 0; m &= m - 1) {
+          const unsigned bit = static_cast<unsigned>(__builtin_ctz(m));
+          const std::size_t q = p + bit;
+          place(q + shift, ((a >> bit) & 1u) != 0 ? 1 : info_at(u + q) & Utf8CharTable::kCells);
         }
-        const std::size_t take = std::min(spaces, cpl - std::min(cells, cpl));
-        cells += take;
-        o += take;
-        spaces -= take;
       }
-      seg = seg_end + 1;
+      if (tabs == 0) break;
+      const std::size_t q = p + to;
+      put_tab(q);
+      // What follows the tab in this block moves by the tab's extra spaces.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + q + 1 + shift),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q + 1)));
+      tabs &= tabs - 1;
+      from = to + 1;
     }
   }
+#endif
+  // The last bytes, where whole blocks would read past what is there.
+  if (p < len) std::memcpy(out + p + shift, s + p, len - p);
+  for (; p < len; ++p) {
+    if (s[p] == '\t') {
+      put_tab(p);
+      // The bytes after the tab move by its extra spaces.
+      std::memcpy(out + p + 1 + shift, s + p + 1, len - p - 1);
+      continue;
+    }
+    if ((u[p] & 0xC0u) == 0x80u) continue;
+    const unsigned info = Utf8CharTable::Lookup(
+        row_of_pair, rows, u[p], p + 1 < len ? u[p + 1] : 0u, p + 2 < len ? u[p + 2] : 0u);
+    refused |= info;
+    claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
+    place(p + shift, info & Utf8CharTable::kCells);
+  }
+  // Every byte belongs to exactly one character or tab: no stray continuation byte, no
+  // character running into a tab or past the line's end.
+  if ((refused & Utf8CharTable::kRefused) != 0 || claimed != len) return false;
   for (std::size_t c = 0; c < ncuts; ++c) out_.AddWritten(cuts[c]);
-  out_.AddWritten(o - line_start);
+  out_.AddWritten(len + shift - line_start);
   return true;
 }
 
