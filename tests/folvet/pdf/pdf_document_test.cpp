@@ -1,0 +1,108 @@
+// The PDF file's own structure: numbers and strings as readers parse them, and a
+// cross-reference table whose every offset lands on its object.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "folvet/print/pdf/pdf_document.h"
+
+namespace folvet::pdf {
+namespace {
+
+std::string TempPath(const char* name) {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + std::to_string(getpid());
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(PdfSyntax, NumbersAndStrings) {
+  const struct {
+    double value;
+    const char* text;
+  } numbers[] = {{0, "0"},          {1.5, "1.5"},     {-3.25, "-3.25"},      {-0.0004, "0"},
+                 {2.0006, "2.001"}, {1e6, "1000000"}, {694.4881, "694.488"}, {0.1 + 0.2, "0.3"}};
+  for (const auto& n : numbers) EXPECT_EQ(Num(n.value), n.text) << n.value;
+  EXPECT_EQ(Rounded(1.23456), 1.235);
+
+  std::string literal;
+  AppendLiteral(literal, std::string("a(b)\\c\rd\0e", 10));
+  EXPECT_EQ(literal, std::string("(a\\(b\\)\\\\c\\rd\0e)", 16));
+
+  EXPECT_EQ(TextString("memo.txt"), "(memo.txt)");
+  EXPECT_EQ(TextString("日本 ｶ"), "<FEFF65E5672C0020FF76>");
+  EXPECT_EQ(TextString("\xF0\x9F\x98\x80"), "<FEFFD83DDE00>") << "a surrogate pair";
+  EXPECT_EQ(TextString("\xE6\x97"), "<FEFFFFFDFFFD>") << "a cut sequence: one mark a byte";
+}
+
+TEST(PdfDocumentFile, CrossReferenceOffsetsLandOnTheirObjects) {
+  const std::string path = TempPath("xref.pdf");
+  {
+    PdfDocument doc;
+    ASSERT_TRUE(doc.Open(path).ok());
+    const int resources = doc.NewObject();  // written after the pages that use it
+    const int font = doc.NewObject();
+    doc.AddPage(595.3, 841.9, "BT /F1 12 Tf 10 10 Td (a) Tj ET", resources);
+    doc.AddPage(841.9, 595.3, std::string(5000, 'x'), resources);
+    doc.WriteObject(font, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    doc.WriteObject(resources, "<</Font<</F1 " + std::to_string(font) + " 0 R>>>>");
+    EXPECT_EQ(doc.page_count(), 2);
+    ASSERT_TRUE(doc.Finish("メモ (1).txt", "Folvet").ok());
+  }
+  const std::string pdf = ReadAll(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(pdf.rfind("%%EOF\n"), pdf.size() - 6);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("startxref\n(\\d+)\n")));
+  const std::size_t xref = std::stoul(m[1]);
+  ASSERT_EQ(pdf.compare(xref, 5, "xref\n"), 0);
+  std::istringstream table(pdf.substr(xref + 5));
+  int first = -1, count = 0;
+  table >> first >> count;
+  ASSERT_EQ(first, 0);
+  ASSERT_GT(count, 6);
+  std::string line;
+  std::getline(table, line);
+  for (int id = 0; id < count; ++id) {
+    char entry[21];
+    table.read(entry, 20);
+    const std::string e(entry, 20);
+    if (id == 0) {
+      EXPECT_EQ(e, "0000000000 65535 f \n");
+      continue;
+    }
+    ASSERT_EQ(e.substr(10), " 00000 n \n") << "object " << id;
+    const std::size_t at = std::stoul(e.substr(0, 10));
+    const std::string head = std::to_string(id) + " 0 obj\n";
+    EXPECT_EQ(pdf.compare(at, head.size(), head), 0) << "object " << id << " at " << at;
+  }
+  EXPECT_NE(pdf.find("/Size " + std::to_string(count)), std::string::npos);
+  EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+  EXPECT_NE(pdf.find("/Title <FEFF"), std::string::npos);
+  EXPECT_NE(pdf.find("/Creator (Folvet)"), std::string::npos);
+}
+
+TEST(PdfDocumentFile, FailuresToWriteAreReported) {
+  PdfDocument missing;
+  const platform::Status opened = missing.Open("/nonexistent-folder/x.pdf");
+  EXPECT_FALSE(opened.ok());
+  EXPECT_NE(opened.message().find("/nonexistent-folder/x.pdf"), std::string::npos);
+
+  // A full disk: every write fails, which Finish must not report as success.
+  PdfDocument full;
+  ASSERT_TRUE(full.Open("/dev/full").ok());
+  full.AddPage(100, 100, std::string(200000, 'x'), full.NewObject());
+  EXPECT_FALSE(full.Finish("t", "Folvet").ok());
+}
+
+}  // namespace
+}  // namespace folvet::pdf
