@@ -179,6 +179,8 @@ void PdfDocument::AddPage(double width, double height, const std::string& conten
                            std::to_string(resources_id) + " 0 R/Contents " +
                            std::to_string(content_id) + " 0 R>>");
   pages_.push_back(page_id);
+  // The finished page goes to the file now, not when the buffer happens to fill.
+  if (file_ && std::fflush(file_) != 0) write_failed_ = true;
 }
 
 platform::Status PdfDocument::Finish(const std::string& title, const std::string& creator) {

@@ -174,10 +174,19 @@ void TrueTypeFont::Write(PdfDocument& doc) {
                                    "]/ToUnicode " + Ref(objects.to_unicode) + ">>");
 }
 
-Type3Font::Type3Font(Describe describe, std::string name, std::string resource_name, int object_id)
+Type3Font::Type3Font(Describe describe, bool fitted, std::string name, std::string resource_name,
+                     int object_id)
     : PdfFont(std::move(resource_name), object_id),
       describe_(std::move(describe)),
+      fitted_(fitted),
       name_(std::move(name)) {}
+
+void Type3Font::Fit(std::uint32_t gid, double width) {
+  auto it = glyphs_.find(gid);
+  if (!fitted_ || it == glyphs_.end() || it->second.fitted) return;
+  it->second.glyph.advance = Rounded(width);
+  it->second.fitted = true;
+}
 
 bool Type3Font::Use(std::uint32_t gid, const std::u16string& text) {
   auto it = glyphs_.find(gid);

@@ -40,6 +40,9 @@ class PdfFont {
   virtual void AppendCode(std::string& codes, std::uint32_t gid) const = 0;
   // The glyph's advance in thousandths of the font size, as readers of the file use it.
   virtual double Advance(std::uint32_t gid) const = 0;
+  // In a font made to fit cells, sets a Used glyph's advance (thousandths of the font
+  // size) to its cell's width unless it has one already; elsewhere nothing.
+  virtual void Fit(std::uint32_t /*gid*/, double /*width*/) {}
   // Writes the font's objects (at the end of the document).
   virtual void Write(PdfDocument& doc) = 0;
 
@@ -91,9 +94,7 @@ class TrueTypeFont : public PdfFont {
   TrueTypeFont(std::shared_ptr<TrueTypeProgram> program, bool fitted, std::string resource_name,
                int object_id);
   bool Use(std::uint32_t gid, const std::u16string& text) override;
-  // In a fitted face, sets the glyph's width (thousandths of the font size) unless it
-  // has one already.
-  void Fit(std::uint32_t gid, double width);
+  void Fit(std::uint32_t gid, double width) override;
   void AppendCode(std::string& codes, std::uint32_t gid) const override {
     codes.push_back(static_cast<char>((gid >> 8) & 0xFF));
     codes.push_back(static_cast<char>(gid & 0xFF));
@@ -119,7 +120,10 @@ struct Type3Glyph {
 class Type3Font : public PdfFont {
  public:
   using Describe = std::function<Type3Glyph(std::uint32_t gid)>;
-  Type3Font(Describe describe, std::string name, std::string resource_name, int object_id);
+  // A fitted font takes the widths Fit gives its glyphs.
+  Type3Font(Describe describe, bool fitted, std::string name, std::string resource_name,
+            int object_id);
+  void Fit(std::uint32_t gid, double width) override;
   bool Use(std::uint32_t gid, const std::u16string& text) override;
   void AppendCode(std::string& codes, std::uint32_t gid) const override;
   double Advance(std::uint32_t gid) const override;
@@ -130,8 +134,10 @@ class Type3Font : public PdfFont {
     int code = 0;
     Type3Glyph glyph;
     std::u16string text;
+    bool fitted = false;
   };
   Describe describe_;
+  bool fitted_;
   std::string name_;
   std::unordered_map<std::uint32_t, Entry> glyphs_;
   std::vector<std::uint32_t> by_code_;

@@ -242,7 +242,7 @@ pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool f
     // Outlines other than TrueType (CFF): the glyphs travel as drawings of their own.
     font =
         std::make_unique<pdf::Type3Font>([raw](std::uint32_t gid) { return OutlineOf(raw, gid); },
-                                         PostScriptName(raw), resource, doc_->NewObject());
+                                         fitted, PostScriptName(raw), resource, doc_->NewObject());
   }
   pdf::PdfFont* out = font.get();
   fonts_.push_back(std::move(font));
@@ -259,7 +259,7 @@ pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std:
   pdf::PdfFont* font = it != font_by_key_.end() ? it->second : NewFont(raw, key, fitted, false);
   if (!font->Use(gid, text)) {
     // A full Type3 font: the next 256 glyphs go to a new one.
-    font = NewFont(raw, key, false, true);
+    font = NewFont(raw, key, fitted, true);
     font->Use(gid, text);
   }
   return font;
@@ -275,9 +275,8 @@ PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
     if (one.size() == 1 && one[0] != 0) {
       g.gid = one[0];
       g.font = UseGlyph(body_raw_, g.gid, ToU16(s), true);
-      g.fitted = dynamic_cast<pdf::TrueTypeFont*>(g.font);
-      const double own = g.fitted ? g.fitted->program().Advance(g.gid) : g.font->Advance(g.gid);
-      g.advance = own * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
+      // The glyph's own advance, before Fit gives it its cell's.
+      g.advance = g.font->Advance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
     }
   }
   return body_glyphs_.emplace(text, g).first->second;
@@ -324,13 +323,15 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     const double top = std::min(m.ToDeviceY(cell.cell.top), m.ToDeviceY(cell.cell.bottom));
     if (placed_.empty()) run_left = left;
     run_right = right;
-    if (g.fitted && !g.fit_done) {
+    if (!g.fit_done) {
       // The glyph's width in this face becomes the width of its cell.
-      g.fitted->Fit(g.gid, (right - left) * 1000.0 / size / (body_scale_ / 100.0));
+      g.font->Fit(g.gid, (right - left) * 1000.0 / size / (body_scale_ / 100.0));
       g.fit_done = true;
     }
-    // Without fitted widths, the character spacing stretches the glyph to its cell.
-    const double spacing = g.fitted ? 0.0 : right - left - g.advance;
+    // What the width does not cover (another cell count than the first time, rounding),
+    // the character spacing does.
+    const double spacing =
+        right - left - g.font->Advance(g.gid) * size / 1000.0 * body_scale_ / 100.0;
     placed_.push_back(
         {g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size, spacing});
   }

@@ -60,15 +60,14 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
 
  private:
   struct BodyGlyph {
-    pdf::PdfFont* font = nullptr;         // null: the body font lacks it
-    pdf::TrueTypeFont* fitted = nullptr;  // the font again when its widths fit the cells
+    pdf::PdfFont* font = nullptr;  // null: the body font lacks it
     bool fit_done = false;
     std::uint32_t gid = 0;
     double advance = 0;  // the glyph's own, in device units
   };
   BodyGlyph& Lookup(const std::string& text);
   // The document's font for glyph `gid` of `raw`, noted as used for `text`; a face whose
-  // widths fit the cells when `fitted` (TrueType only).
+  // widths fit the cells when `fitted`.
   pdf::PdfFont* UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text,
                          bool fitted = false);
   pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3);
