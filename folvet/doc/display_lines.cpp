@@ -53,7 +53,8 @@ void DisplayLines::NewBlock(std::size_t n) {
   if (n > kMaxBlockBytes) throw std::length_error("display line too long");
   std::size_t capacity = kFirstBlock;
   if (!blocks_.empty()) capacity = std::min(kMaxBlock, blocks_.back().capacity * 2);
-  capacity = std::max(capacity, n);
+  capacity = std::max({capacity, n, std::min(expected_, kMaxBlock)});
+  expected_ = 0;
   Block block;
   if (capacity >= kHugePage) {
     capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
@@ -71,7 +72,21 @@ void DisplayLines::NewBlock(std::size_t n) {
 }
 
 void DisplayLines::NewChunk() {
-  chunks_.emplace_back(new std::uint32_t[std::size_t{1} << kChunkBits]);
+  if (starts_.empty()) {
+    starts_.emplace_back();
+    starts_.back().first_line = size_;
+    starts_first_ = size_;
+  }
+  starts_.back().chunks.emplace_back(new std::uint32_t[std::size_t{1} << kChunkBits]);
+  chunk_ = starts_.back().chunks.back().get();
+}
+
+std::uint32_t DisplayLines::StartOf(std::size_t line) const {
+  // The last run that begins at or before `line`; there are only a few.
+  std::size_t r = starts_.size() - 1;
+  while (starts_[r].first_line > line) --r;
+  const std::size_t local = line - starts_[r].first_line;
+  return starts_[r].chunks[local >> kChunkBits][local & kChunkMask];
 }
 
 std::size_t DisplayLines::BlockOf(std::size_t line) const {
@@ -84,11 +99,11 @@ std::size_t DisplayLines::BlockOf(std::size_t line) const {
 std::string_view DisplayLines::operator[](std::size_t i) const {
   const std::size_t b = BlockOf(i);
   const Block& block = blocks_[b];
-  const std::size_t start = chunks_[i >> kChunkBits][i & kChunkMask];
+  const std::size_t start = StartOf(i);
   std::size_t end = block.used;
   const std::size_t next = i + 1;
   if (next < size_ && (b + 1 == blocks_.size() || blocks_[b + 1].first_line > next)) {
-    end = chunks_[next >> kChunkBits][next & kChunkMask];
+    end = StartOf(next);
   }
   return std::string_view(block.bytes.get() + start, end - start);
 }
@@ -105,29 +120,49 @@ void DisplayLines::Append(DisplayLines&& other) {
     return;
   }
   // A block of `other` takes no line of ours: our last block keeps ending at its own
-  // `used`, so our last line keeps its end.
+  // `used`, so our last line keeps its end. Its runs of starts follow ours as they are.
   for (Block& block : other.blocks_) {
     block.first_line += size_;
     blocks_.push_back(std::move(block));
   }
-  for (std::size_t i = 0; i < other.size_; ++i) {
-    if ((size_ & kChunkMask) == 0) NewChunk();
-    chunks_.back()[size_ & kChunkMask] = other.chunks_[i >> kChunkBits][i & kChunkMask];
-    ++size_;
+  for (Starts& run : other.starts_) {
+    run.first_line += size_;
+    starts_.push_back(std::move(run));
   }
+  starts_first_ = starts_.back().first_line;
+  chunk_ = starts_.back().chunks.back().get();
+  size_ += other.size_;
   other.clear();
+}
+
+DisplayLines& DisplayLines::operator=(DisplayLines&& other) noexcept {
+  if (this != &other) {
+    blocks_ = std::move(other.blocks_);
+    starts_ = std::move(other.starts_);
+    starts_first_ = other.starts_first_;
+    chunk_ = other.chunk_;
+    size_ = other.size_;
+    expected_ = other.expected_;
+    other.clear();
+  }
+  return *this;
 }
 
 void DisplayLines::clear() {
   blocks_.clear();
   blocks_.shrink_to_fit();
-  chunks_.clear();
-  chunks_.shrink_to_fit();
+  starts_.clear();
+  starts_.shrink_to_fit();
+  starts_first_ = 0;
+  chunk_ = nullptr;
   size_ = 0;
+  expected_ = 0;
 }
 
 std::size_t DisplayLines::capacity_bytes() const {
-  std::size_t total = chunks_.size() * (sizeof(std::uint32_t) << kChunkBits);
+  std::size_t total = 0;
+  for (const Starts& run : starts_)
+    total += run.chunks.size() * (sizeof(std::uint32_t) << kChunkBits);
   for (const Block& b : blocks_) total += b.capacity;
   return total;
 }

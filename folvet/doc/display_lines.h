@@ -15,8 +15,9 @@ namespace folvet {
 class DisplayLines {
  public:
   DisplayLines() = default;
-  DisplayLines(DisplayLines&&) noexcept = default;
-  DisplayLines& operator=(DisplayLines&&) noexcept = default;
+  // A moved-from set of lines is empty.
+  DisplayLines(DisplayLines&& other) noexcept { *this = std::move(other); }
+  DisplayLines& operator=(DisplayLines&& other) noexcept;
   DisplayLines(const DisplayLines&) = delete;
   DisplayLines& operator=(const DisplayLines&) = delete;
   ~DisplayLines() = default;
@@ -43,11 +44,16 @@ class DisplayLines {
   }
   void AddWritten(std::size_t len) {
     Block& b = blocks_.back();
-    if ((size_ & kChunkMask) == 0) NewChunk();
-    chunks_.back()[size_ & kChunkMask] = static_cast<std::uint32_t>(b.used);
+    const std::size_t local = size_ - starts_first_;
+    if ((local & kChunkMask) == 0) NewChunk();
+    chunk_[local & kChunkMask] = static_cast<std::uint32_t>(b.used);
     b.used += len;
     ++size_;
   }
+
+  // About how many bytes are coming: the next block is made that large (up to the
+  // largest block), so a large text starts with large blocks (and huge pages) at once.
+  void ExpectBytes(std::size_t n) { expected_ = n; }
 
   // Bytes held for the text and the starts, for memory accounting.
   std::size_t capacity_bytes() const;
@@ -71,15 +77,27 @@ class DisplayLines {
     std::size_t first_line = 0;  // index of the first line that starts in this block
   };
 
+  // The starts of a run of lines [first_line, next run's first line): line first_line + k
+  // starts at chunks[k >> kChunkBits][k & kChunkMask] inside its block. Appending another
+  // set of lines adds its runs as they are, so no start is copied.
+  struct Starts {
+    std::size_t first_line = 0;
+    std::vector<std::unique_ptr<std::uint32_t[]>> chunks;
+  };
+
   void NewBlock(std::size_t n);
   void NewChunk();
   std::size_t BlockOf(std::size_t line) const;
+  std::uint32_t StartOf(std::size_t line) const;
 
   std::vector<Block> blocks_;
-  // Start of each line inside its block, in chunks of 2^kChunkBits, so growing never
-  // copies the starts already there (no peak of old and new array at once).
-  std::vector<std::unique_ptr<std::uint32_t[]>> chunks_;
+  // In chunks of 2^kChunkBits, so growing never copies the starts already there (no peak
+  // of old and new array at once).
+  std::vector<Starts> starts_;
+  std::size_t starts_first_ = 0;    // first_line of the last run of starts
+  std::uint32_t* chunk_ = nullptr;  // its last chunk, where the next start goes
   std::size_t size_ = 0;
+  std::size_t expected_ = 0;  // ExpectBytes, until the next block is made
 };
 
 }  // namespace folvet

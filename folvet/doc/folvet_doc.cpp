@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -262,60 +263,79 @@ void CFolvetDoc::SetParallelRead(std::uint64_t bytes, std::size_t threads) {
 
 void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
                           bool eof, int tab, int cpl, platform::Status& status) {
-  // A large file is cut into lines on as many threads as there are processors (each part
-  // builds lines of its own, joined in order afterwards without copying their text).
+  // A large file is cut into one part per processor, taken by as many threads; each part
+  // builds lines of its own, joined in order afterwards without copying their text. (More
+  // parts than threads measured slower: each part's lines start a block of their own.)
   struct Part {
     std::unique_ptr<ByteSource> source;
     DisplayLines lines;
     platform::Status status;
-    std::thread thread;
   };
   std::vector<Part> parts;
+  std::size_t threads = 1;
   std::uint64_t next = 0;
   std::uint64_t end = 0;
   if (!eof && status.ok() && source.Span(next, end) && end - next >= parallel_threshold_) {
-    const std::size_t threads = std::clamp<std::size_t>(
+    threads = std::clamp<std::size_t>(
         parallel_threads_ != 0 ? parallel_threads_ : std::thread::hardware_concurrency(), 1,
         kMaxReadThreads);
-    for (auto& later : SplitAtLineEnds(source, threads)) {
-      parts.push_back(Part{std::move(later), DisplayLines(), platform::Status::Ok(), {}});
-    }
-  }
-  const ByteKinds& kinds = kinds_;
-  const auto read_part = [&kinds, cap, tab, cpl](Part& part) {
-    try {
-      std::unique_ptr<char[]> part_buf(new char[cap]);
-      TextLineBuilder builder(kinds, tab, cpl, part.lines);
-      FeedText(*part.source, builder, part_buf.get(), cap, 0, false, part.status);
-    } catch (const std::bad_alloc&) {
-      part.status = kOutOfMemory;
-    } catch (const std::length_error&) {
-      part.status = kOutOfMemory;
-    }
-  };
-  for (Part& part : parts) {
-    try {
-      part.thread = std::thread(read_part, std::ref(part));
-    } catch (const std::system_error&) {
-      read_part(part);  // no thread to be had: read it here afterwards
-    }
-  }
-  // The threads are joined whatever happens here, before their parts go away.
-  struct Joiner {
-    std::vector<Part>& parts;
-    ~Joiner() {
-      for (Part& part : parts) {
-        if (part.thread.joinable()) part.thread.join();
+    constexpr std::size_t kPartsPerThread = 1;
+    constexpr std::uint64_t kSmallestPart = 64 << 10;
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(threads * kPartsPerThread, (end - next) / kSmallestPart));
+    if (threads > 1) {
+      for (auto& later : SplitAtLineEnds(source, count)) {
+        parts.push_back(Part{std::move(later), DisplayLines(), platform::Status::Ok()});
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+        if (parts.back().source->Span(from, to)) {
+          parts.back().lines.ExpectBytes(static_cast<std::size_t>(to - from));
+        }
       }
     }
-  } joiner{parts};
+  }
+  std::atomic<std::size_t> next_part{0};
+  const ByteKinds& kinds = kinds_;
+  // Takes parts until none is left.
+  const auto read_parts = [&parts, &next_part, &kinds, cap, tab, cpl] {
+    std::unique_ptr<char[]> part_buf;
+    for (std::size_t i = next_part++; i < parts.size(); i = next_part++) {
+      Part& part = parts[i];
+      try {
+        if (!part_buf) part_buf.reset(new char[cap]);
+        TextLineBuilder builder(kinds, tab, cpl, part.lines);
+        FeedText(*part.source, builder, part_buf.get(), cap, 0, false, part.status);
+      } catch (const std::bad_alloc&) {
+        part.status = kOutOfMemory;
+      } catch (const std::length_error&) {
+        part.status = kOutOfMemory;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  // The threads are joined whatever happens here, before the parts go away.
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+      }
+    }
+  } joiner{helpers};
+  for (std::size_t t = 1; t < threads && !parts.empty(); ++t) {
+    try {
+      helpers.emplace_back(read_parts);
+    } catch (const std::system_error&) {
+      break;  // fewer threads: the parts are still all taken
+    }
+  }
   {
+    if (source.Span(next, end)) m_lines.ExpectBytes(static_cast<std::size_t>(end - next + have));
     TextLineBuilder builder(kinds_, tab, cpl, m_lines);
     FeedText(source, builder, buf, cap, have, eof, status);
   }
-  for (Part& part : parts) {
-    if (part.thread.joinable()) part.thread.join();
-  }
+  read_parts();
+  for (std::thread& t : helpers) t.join();
   // A part that failed ends the text where it failed, as one reader would have.
   for (Part& part : parts) {
     if (!status.ok()) break;
