@@ -420,11 +420,17 @@ std::size_t TextLineBuilder::ByteLines(const char* data, std::size_t p, std::siz
 std::size_t TextLineBuilder::Utf8Lines(const char* data, std::size_t p, std::size_t n, bool more) {
   const std::size_t begin = p;
   while (p < n) {
-    std::size_t len = 0;
-    std::size_t ntabs = 0;
+    // Most lines: one walk finds the end and cuts. Others (long, near the end of the
+    // piece, refused) are scanned first and then cut the quick or the careful way.
+    std::size_t len = kFindEnd;
     std::size_t taken = 0;
-    if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
-    CutUtf8Line(data + p, len, ntabs, n - p);
+    if (QuickUtf8Line(data + p, len, 0, n - p)) {
+      taken = len + 1;  // the walk found a LF or CR there
+    } else {
+      std::size_t ntabs = 0;
+      if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
+      CutUtf8Line(data + p, len, ntabs, n - p);
+    }
     p += taken;
     if (taken > len && data[p - 1] == '\r') p = PastCrLf(data, p, n);
   }
@@ -520,10 +526,11 @@ const Utf8CharTable& CharTable(const ByteKinds& kinds) {
 
 void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
                                   std::size_t readable) {
-  if (!QuickUtf8Line(s, len, ntabs, readable)) CarefulUtf8Line(s, len, ntabs);
+  std::size_t known = len;
+  if (!QuickUtf8Line(s, known, ntabs, readable)) CarefulUtf8Line(s, len, ntabs);
 }
 
-bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
+bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t ntabs,
                                     std::size_t readable) {
   // One walk over the line in blocks of sixteen bytes: each block is stored as it is
   // (again behind each tab, shifted by the tab's spaces) and its cells are added up by
@@ -532,8 +539,14 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t len, std::size_t 
   // are kept aside and the display lines made only when the whole line turned out to hold
   // nothing but well-formed one- to three-byte characters and tabs (the careful walk
   // takes any other line).
-  constexpr std::size_t kSlack = 32;  // whole-block stores may write this far beyond
-  char* const out = out_.Reserve(len + ntabs * (tab_ - 1) + kSlack);
+  // With the length unknown the walk also finds the line's end, in output room of
+  // kFindEndRoom: a line that needs more (or whose end lies too near the end of what is
+  // readable) is left to the caller. Whole-block stores, 16 spaces for each tab of a
+  // block included, may write up to kSlack beyond the output.
+  const bool find_end = len == kFindEnd;
+  if (find_end && tab_ > 16) return false;
+  constexpr std::size_t kSlack = 16 * 17 + 32;
+  char* const out = out_.Reserve((find_end ? kFindEndRoom : len + ntabs * (tab_ - 1)) + kSlack);
   const Utf8CharTable& table = CharTable(kinds_);
   const std::uint16_t* const row_of_pair = table.row_of_pair();
   const std::uint8_t* const rows = table.rows();
@@ -605,9 +618,17 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t len, std::size_t 
   // Blocks need sixteen readable bytes after them: the store behind a tab near a block's
   // end, and b1 and b2 of a character at its end (what they hold past the line only makes
   // the line refused).
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
   for (; p < len && p + 32 <= readable; p += 16) {
-    const unsigned in_line = len - p >= 16 ? 0xFFFFu : (1u << (len - p)) - 1;
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    if (find_end) {
+      if (p + shift > kFindEndRoom) return false;
+      const unsigned ends = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+      if (ends != 0) len = p + static_cast<unsigned>(__builtin_ctz(ends));
+    }
+    const unsigned in_line = len - p >= 16 ? 0xFFFFu : (1u << (len - p)) - 1;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p + shift), v);
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
     const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, cont_below)));
@@ -654,6 +675,7 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t len, std::size_t 
     }
   }
 #endif
+  if (len == kFindEnd) return false;  // no end in the blocks that could be read
   // The last bytes, where whole blocks would read past what is there.
   if (p < len) std::memcpy(out + p + shift, s + p, len - p);
   for (; p < len; ++p) {

@@ -138,8 +138,11 @@ class TextLineBuilder {
   // `readable` bytes from `s` may be read (the line's `len` and what follows it).
   void CutUtf8Line(const char* s, std::size_t len, std::size_t ntabs, std::size_t readable);
   // The quick way for lines of well-formed characters of up to three bytes; false (and no
-  // line added) for any other line, which the careful way then takes.
-  bool QuickUtf8Line(const char* s, std::size_t len, std::size_t ntabs, std::size_t readable);
+  // line added) for any other line, which the careful way then takes. With `len`
+  // kFindEnd the walk also finds the line's end (a LF or CR) and sets `len`.
+  static constexpr std::size_t kFindEnd = ~std::size_t{0};
+  static constexpr std::size_t kFindEndRoom = 4096;
+  bool QuickUtf8Line(const char* s, std::size_t& len, std::size_t ntabs, std::size_t readable);
   void CarefulUtf8Line(const char* s, std::size_t len, std::size_t ntabs);
   // Spaces that take the expanded line from `column` to its next tab stop.
   std::size_t ToStop(std::size_t column) const {
