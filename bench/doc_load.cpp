@@ -168,21 +168,46 @@ Run Median(std::vector<Run> runs) {
   return m;
 }
 
-Run Measure(int runs, const std::string& path, bool wc) {
-  std::vector<Run> all;
-  for (int i = 0; i < runs + 1; ++i) {  // the first run warms the page cache
-    const Run r = InChild([&](double* load) {
-      if (wc) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
-        execlp("wc", "wc", "-l", path.c_str(), static_cast<char*>(nullptr));
-        return 127;
-      }
-      if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
-      return LoadOnce(path, load);
-    });
-    if (i > 0) all.push_back(r);
+Run MeasureOnce(const std::string& path, bool wc) {
+  return InChild([&](double* load) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
+    if (wc) {
+      execlp("wc", "wc", "-l", path.c_str(), static_cast<char*>(nullptr));
+      return 127;
+    }
+    return LoadOnce(path, load);
+  });
+}
+
+// The load and `wc -l` in turn, so that both meet the machine in the same state; the
+// ratios are taken pair by pair and their median reported.
+struct Paired {
+  Run doc;
+  Run wc;
+  double load_ratio;  // document load / wc, median of the pairs
+  double proc_ratio;  // whole process / wc
+  double cpu_ratio;
+};
+
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+Paired Measure(int runs, const std::string& path) {
+  MeasureOnce(path, false);  // warms the page cache
+  MeasureOnce(path, true);
+  std::vector<Run> docs, wcs;
+  std::vector<double> load_ratio, proc_ratio, cpu_ratio;
+  for (int i = 0; i < runs; ++i) {
+    docs.push_back(MeasureOnce(path, false));
+    wcs.push_back(MeasureOnce(path, true));
+    load_ratio.push_back(docs.back().load_seconds / wcs.back().seconds);
+    proc_ratio.push_back(docs.back().seconds / wcs.back().seconds);
+    cpu_ratio.push_back(docs.back().cpu_seconds / wcs.back().cpu_seconds);
   }
-  return Median(all);
+  return {Median(docs), Median(wcs), MedianOf(load_ratio), MedianOf(proc_ratio),
+          MedianOf(cpu_ratio)};
 }
 
 }  // namespace
@@ -236,8 +261,10 @@ int main(int argc, char** argv) {
   WriteBinary(binary, mb << 20);
   if (generate_only) return 0;
 
-  std::printf("files of %llu MB in %s, layout A4Port (80 cells, 64 lines), median of %d runs\n",
-              static_cast<unsigned long long>(mb), dir.c_str(), runs);
+  std::printf(
+      "files of %llu MB in %s, layout A4Port (80 cells, 64 lines), %d runs each of the\n"
+      "load and wc -l in turn: medians, ratios taken pair by pair\n",
+      static_cast<unsigned long long>(mb), dir.c_str(), runs);
   // load: the document load inside its process; process: the whole process (start, load,
   // freeing the lines, exit); wc: the whole `wc -l` process. CPU of the whole processes.
   std::printf("%-7s %7s %8s %7s %8s %8s %8s %7s %8s %8s %9s\n", "file", "load s", "proc s", "wc s",
@@ -245,17 +272,15 @@ int main(int argc, char** argv) {
   for (const std::string& path : {text, utf8, binary}) {
     struct stat st {};
     stat(path.c_str(), &st);
-    const Run doc = Measure(runs, path, false);
-    const Run wc = Measure(runs, path, true);
+    const Paired m = Measure(runs, path);
     const double file_mb = static_cast<double>(st.st_size) / (1 << 20);
     std::printf("%-7s %7.3f %8.3f %7.3f %8.2f %8.2f %8.3f %7.3f %8.2f %8.1f %9.2f\n",
                 path == text   ? "text"
                 : path == utf8 ? "utf8"
                                : "binary",
-                doc.load_seconds, doc.seconds, wc.seconds, doc.load_seconds / wc.seconds,
-                doc.seconds / wc.seconds, doc.cpu_seconds, wc.cpu_seconds,
-                doc.cpu_seconds / wc.cpu_seconds, doc.max_rss_kb / 1024.0,
-                doc.max_rss_kb / 1024.0 / file_mb);
+                m.doc.load_seconds, m.doc.seconds, m.wc.seconds, m.load_ratio, m.proc_ratio,
+                m.doc.cpu_seconds, m.wc.cpu_seconds, m.cpu_ratio, m.doc.max_rss_kb / 1024.0,
+                m.doc.max_rss_kb / 1024.0 / file_mb);
   }
   std::printf(
       "goals: text load <= 3 x wc -l with a peak <= 1.5 x the file size; hex dump peak <= 6 x\n");

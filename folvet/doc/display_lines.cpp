@@ -1,7 +1,5 @@
 #include "folvet/doc/display_lines.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -15,39 +13,10 @@ namespace {
 // file needs few blocks and wastes at most part of its last one.
 constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
 constexpr std::size_t kMaxBlock = std::size_t{32} << 20;
-// Blocks of this size and more are mapped on huge-page bounds and offered huge pages:
-// a 100 MB document then costs a few dozen page faults instead of tens of thousands.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // A start is 32 bits inside its block.
 constexpr std::size_t kMaxBlockBytes = 0xFFFFFFF0u;
 
-char* MapHuge(std::size_t bytes, std::size_t& mapped) {
-  const std::size_t total = bytes + kHugePage;
-  void* m = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) throw std::bad_alloc();
-  char* const base = static_cast<char*>(m);
-  const std::uintptr_t addr = reinterpret_cast<std::uintptr_t>(base);
-  char* const aligned = base + ((kHugePage - addr % kHugePage) % kHugePage);
-  // Give back what lies outside the aligned range.
-  if (aligned > base) ::munmap(base, static_cast<std::size_t>(aligned - base));
-  char* const end = aligned + bytes;
-  if (base + total > end) ::munmap(end, static_cast<std::size_t>(base + total - end));
-#ifdef MADV_HUGEPAGE
-  ::madvise(aligned, bytes, MADV_HUGEPAGE);
-#endif
-  mapped = bytes;
-  return aligned;
-}
-
 }  // namespace
-
-void DisplayLines::BlockDeleter::operator()(char* p) const {
-  if (mapped != 0) {
-    ::munmap(p, mapped);
-  } else {
-    delete[] p;
-  }
-}
 
 void DisplayLines::NewBlock(std::size_t n) {
   if (n > kMaxBlockBytes) throw std::length_error("display line too long");
@@ -55,17 +24,13 @@ void DisplayLines::NewBlock(std::size_t n) {
   if (!blocks_.empty()) capacity = std::min(kMaxBlock, blocks_.back().capacity * 2);
   capacity = std::max({capacity, n, std::min(expected_, kMaxBlock)});
   expected_ = 0;
-  Block block;
-  if (capacity >= kHugePage) {
-    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+  if (capacity >= BigBuffer::kHugePage) {
+    // Whole huge pages: the last one would be made resident whole anyway.
+    capacity = (capacity + BigBuffer::kHugePage - 1) / BigBuffer::kHugePage * BigBuffer::kHugePage;
     capacity = std::min(capacity, kMaxBlockBytes);
-    std::size_t mapped = 0;
-    char* p = MapHuge(capacity, mapped);
-    block.bytes = std::unique_ptr<char[], BlockDeleter>(p, BlockDeleter{mapped});
-  } else {
-    // Not value-initialised: pages that are never written are never made resident.
-    block.bytes = std::unique_ptr<char[], BlockDeleter>(new char[capacity], BlockDeleter{});
   }
+  Block block;
+  block.bytes = BigBuffer(capacity);
   block.capacity = capacity;
   block.first_line = size_;
   blocks_.push_back(std::move(block));
@@ -77,8 +42,19 @@ void DisplayLines::NewChunk() {
     starts_.back().first_line = size_;
     starts_first_ = size_;
   }
-  starts_.back().chunks.emplace_back(new std::uint32_t[std::size_t{1} << kChunkBits]);
-  chunk_ = starts_.back().chunks.back().get();
+  std::vector<BigBuffer>& chunks = starts_.back().chunks;
+  const std::size_t k = chunks.size();
+  chunks.emplace_back((ChunkStart(k + 1) - ChunkStart(k)) * sizeof(std::uint32_t));
+  chunk_ = reinterpret_cast<std::uint32_t*>(chunks.back().get());
+  chunk_at_ = ChunkStart(k);
+  next_chunk_at_ = ChunkStart(k + 1);
+}
+
+void DisplayLines::PointAtLastChunk() {
+  const std::size_t k = starts_.back().chunks.size() - 1;
+  chunk_ = reinterpret_cast<std::uint32_t*>(starts_.back().chunks.back().get());
+  chunk_at_ = ChunkStart(k);
+  next_chunk_at_ = ChunkStart(k + 1);
 }
 
 std::uint32_t DisplayLines::StartOf(std::size_t line) const {
@@ -86,7 +62,10 @@ std::uint32_t DisplayLines::StartOf(std::size_t line) const {
   std::size_t r = starts_.size() - 1;
   while (starts_[r].first_line > line) --r;
   const std::size_t local = line - starts_[r].first_line;
-  return starts_[r].chunks[local >> kChunkBits][local & kChunkMask];
+  // Chunk k >= 1 holds local indexes [kFirstChunk << (k - 1), kFirstChunk << k).
+  const std::size_t high = local >> kChunkBits;
+  const std::size_t k = high == 0 ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(high));
+  return reinterpret_cast<const std::uint32_t*>(starts_[r].chunks[k].get())[local - ChunkStart(k)];
 }
 
 std::size_t DisplayLines::BlockOf(std::size_t line) const {
@@ -130,7 +109,7 @@ void DisplayLines::Append(DisplayLines&& other) {
     starts_.push_back(std::move(run));
   }
   starts_first_ = starts_.back().first_line;
-  chunk_ = starts_.back().chunks.back().get();
+  PointAtLastChunk();
   size_ += other.size_;
   other.clear();
 }
@@ -141,6 +120,8 @@ DisplayLines& DisplayLines::operator=(DisplayLines&& other) noexcept {
     starts_ = std::move(other.starts_);
     starts_first_ = other.starts_first_;
     chunk_ = other.chunk_;
+    chunk_at_ = other.chunk_at_;
+    next_chunk_at_ = other.next_chunk_at_;
     size_ = other.size_;
     expected_ = other.expected_;
     other.clear();
@@ -155,14 +136,17 @@ void DisplayLines::clear() {
   starts_.shrink_to_fit();
   starts_first_ = 0;
   chunk_ = nullptr;
+  chunk_at_ = 0;
+  next_chunk_at_ = 0;
   size_ = 0;
   expected_ = 0;
 }
 
 std::size_t DisplayLines::capacity_bytes() const {
   std::size_t total = 0;
-  for (const Starts& run : starts_)
-    total += run.chunks.size() * (sizeof(std::uint32_t) << kChunkBits);
+  for (const Starts& run : starts_) {
+    total += ChunkStart(run.chunks.size()) * sizeof(std::uint32_t);
+  }
   for (const Block& b : blocks_) total += b.capacity;
   return total;
 }

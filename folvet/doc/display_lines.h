@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "folvet/doc/big_buffer.h"
+
 namespace folvet {
 
 class DisplayLines {
@@ -45,8 +47,8 @@ class DisplayLines {
   void AddWritten(std::size_t len) {
     Block& b = blocks_.back();
     const std::size_t local = size_ - starts_first_;
-    if ((local & kChunkMask) == 0) NewChunk();
-    chunk_[local & kChunkMask] = static_cast<std::uint32_t>(b.used);
+    if (local == next_chunk_at_ || chunk_ == nullptr) NewChunk();
+    chunk_[local - chunk_at_] = static_cast<std::uint32_t>(b.used);
     b.used += len;
     ++size_;
   }
@@ -59,34 +61,32 @@ class DisplayLines {
   std::size_t capacity_bytes() const;
 
  private:
+  // The first two chunks of starts hold 2^kChunkBits each, every later one twice the one
+  // before: small texts stay small, large ones need few chunks (and huge pages).
   static constexpr unsigned kChunkBits = 14;
-  static constexpr std::size_t kChunkMask = (std::size_t{1} << kChunkBits) - 1;
+  static constexpr std::size_t kFirstChunk = std::size_t{1} << kChunkBits;
+  // The first local index of chunk k.
+  static std::size_t ChunkStart(std::size_t k) { return k == 0 ? 0 : kFirstChunk << (k - 1); }
 
-  // Large blocks come straight from the system so that they can use huge pages; the
-  // deleter knows which kind a block is.
-  struct BlockDeleter {
-    BlockDeleter() : mapped(0) {}
-    explicit BlockDeleter(std::size_t bytes) : mapped(bytes) {}
-    void operator()(char* p) const;
-    std::size_t mapped;  // bytes mapped, 0 for a block from the heap
-  };
   struct Block {
-    std::unique_ptr<char[], BlockDeleter> bytes;
+    BigBuffer bytes;
     std::size_t capacity = 0;
     std::size_t used = 0;
     std::size_t first_line = 0;  // index of the first line that starts in this block
   };
 
-  // The starts of a run of lines [first_line, next run's first line): line first_line + k
-  // starts at chunks[k >> kChunkBits][k & kChunkMask] inside its block. Appending another
-  // set of lines adds its runs as they are, so no start is copied.
+  // The starts of a run of lines [first_line, next run's first line): line first_line + i
+  // starts at offset i - ChunkStart(k) of chunks[k] (k from i, see StartOf) inside its
+  // block. Appending another set of lines adds its runs as they are: no start is copied.
   struct Starts {
     std::size_t first_line = 0;
-    std::vector<std::unique_ptr<std::uint32_t[]>> chunks;
+    std::vector<BigBuffer> chunks;  // of std::uint32_t
   };
 
   void NewBlock(std::size_t n);
   void NewChunk();
+  // Points the next start at the last chunk of the last run (after an Append).
+  void PointAtLastChunk();
   std::size_t BlockOf(std::size_t line) const;
   std::uint32_t StartOf(std::size_t line) const;
 
@@ -96,6 +96,8 @@ class DisplayLines {
   std::vector<Starts> starts_;
   std::size_t starts_first_ = 0;    // first_line of the last run of starts
   std::uint32_t* chunk_ = nullptr;  // its last chunk, where the next start goes
+  std::size_t chunk_at_ = 0;        // local index of that chunk's first start
+  std::size_t next_chunk_at_ = 0;   // local index where the chunk after it begins
   std::size_t size_ = 0;
   std::size_t expected_ = 0;  // ExpectBytes, until the next block is made
 };

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "folvet/doc/big_buffer.h"
 #include "folvet/view/page_layout.h"
 #include "platform/files.h"
 
@@ -23,7 +24,8 @@ namespace folvet {
 namespace {
 
 // Large enough that a read costs little per byte, small beside any document's lines.
-constexpr std::size_t kReadBuffer = 1u << 20;
+// One huge page: a single page fault.
+constexpr std::size_t kReadBuffer = BigBuffer::kHugePage;
 // The text test looks at this many bytes from the start of the file.
 constexpr std::size_t kTextTestBytes = 256;
 
@@ -151,7 +153,7 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
   m_fileStatus = status;
   platform::Status result;
   try {
-    std::unique_ptr<char[]> buf(new char[kReadBuffer]);
+    BigBuffer buf(kReadBuffer);
     std::size_t have = 0;
     bool eof = false;
     // Gather the bytes that decide the code page and the text test; the same bytes are
@@ -298,11 +300,11 @@ void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::s
   const ByteKinds& kinds = kinds_;
   // Takes parts until none is left.
   const auto read_parts = [&parts, &next_part, &kinds, cap, tab, cpl] {
-    std::unique_ptr<char[]> part_buf;
+    BigBuffer part_buf;
     for (std::size_t i = next_part++; i < parts.size(); i = next_part++) {
       Part& part = parts[i];
       try {
-        if (!part_buf) part_buf.reset(new char[cap]);
+        if (part_buf.get() == nullptr) part_buf = BigBuffer(cap);
         TextLineBuilder builder(kinds, tab, cpl, part.lines);
         FeedText(*part.source, builder, part_buf.get(), cap, 0, false, part.status);
       } catch (const std::bad_alloc&) {

@@ -159,15 +159,18 @@ char* ExpandByteTabs(const ByteKinds& kinds, const char* s, std::size_t len,
 
 // Room asked for a line on the sixteen-bytes-at-a-time path; a line whose
 // expansion would pass it takes the exact path instead. The slack covers the
-// whole-vector stores that run past the bytes that count.
+// whole-vector stores that run past the bytes that count: a block of sixteen
+// tabs of the widest stop included.
 constexpr std::size_t kQuickRoom = 4096;
-constexpr std::size_t kQuickSlack = 128;
+constexpr std::size_t kQuickSlack = 16 * 99 + 64;
 
 // Copies the line that starts at s to w with its tabs expanded, sixteen bytes
-// at a time, up to its LF or CR, for a code page whose cells are bytes. Gives
-// up (false) when the end is not within the first `avail` bytes less 15 (no
-// load may pass s + avail) or the expansion would pass `limit`; otherwise sets
-// the line's length and the end written.
+// at a time, up to its LF or CR, for a code page whose cells are bytes. Each
+// block is stored whole and again behind each of its tabs (moved by the tab's
+// spaces), so the tabs of a block cost no new pass over it. Gives up (false)
+// when the end is not within the first `avail` bytes less 31 (no load may pass
+// s + avail) or the expansion would pass `limit`; otherwise sets the line's
+// length and the end written.
 template <typename ToStop>
 bool QuickLine(const ByteKinds& kinds, const char* s, std::size_t avail, char* w, const char* limit,
                std::size_t tab, ToStop to_stop, std::size_t& len, char*& written) {
@@ -176,40 +179,40 @@ bool QuickLine(const ByteKinds& kinds, const char* s, std::size_t avail, char* w
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ht = _mm_set1_epi8('\t');
   const __m128i spaces = _mm_set1_epi8(' ');
-  char* const begin = w;
   std::size_t i = 0;
-  std::size_t seg = 0;  // start of a character: the line's, or the byte after a tab
-  while (i + 16 <= avail && w <= limit) {
+  std::size_t shift = 0;  // output offset of s[i] less i: the tabs' extra spaces
+  std::size_t seg = 0;    // start of a character: the line's, or the byte after a tab
+  for (; i + 32 <= avail && w + i + shift <= limit; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i + shift), v);
     const unsigned ends = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-    const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ht)));
-    if ((ends | tabs) == 0) {
-      i += 16;
-      w += 16;
-      continue;
+    unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ht)));
+    if (ends != 0) tabs &= (1u << __builtin_ctz(ends)) - 1;
+    while (tabs != 0) {
+      const std::size_t t = i + static_cast<unsigned>(__builtin_ctz(tabs));
+      tabs &= tabs - 1;
+      // A tab that is the second byte of a pair was stored in its place and stays.
+      if (!(t > seg && IsSecondOfPair(kinds, s, seg, t))) {
+        char* const at = w + t + shift;
+        const std::size_t n = to_stop(t + shift);
+        if (tab <= 16) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(at), spaces);
+        } else {
+          std::memset(at, ' ', n);
+        }
+        shift += n - 1;
+        // The rest of the block moves by the tab's extra spaces.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + t + 1 + shift),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + t + 1)));
+      }
+      seg = t + 1;
     }
-    const unsigned k = static_cast<unsigned>(__builtin_ctz(ends | tabs));
-    i += k;
-    w += k;
-    if ((ends >> k) & 1) {
-      len = i;
-      written = w;
+    if (ends != 0) {
+      len = i + static_cast<unsigned>(__builtin_ctz(ends));
+      written = w + len + shift;
       return true;
     }
-    if (i > seg && IsSecondOfPair(kinds, s, seg, i)) {
-      ++w;  // the tab is the second byte of a pair: it was copied and stays
-    } else {
-      const std::size_t n = to_stop(static_cast<std::size_t>(w - begin));
-      if (tab <= 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), spaces);
-      } else {
-        std::memset(w, ' ', n);
-      }
-      w += n;
-    }
-    seg = ++i;
   }
 #else
   (void)kinds, (void)s, (void)avail, (void)w, (void)limit, (void)tab, (void)to_stop;
