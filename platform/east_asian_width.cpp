@@ -23,10 +23,17 @@ int SearchRanges(char32_t cp) {
 
 // Almost every character of a document lies in the Basic Multilingual Plane, and a
 // document asks once per character: the table answers there without a search.
+// Filled from the ranges (every other character takes 1 cell), not by a search per
+// character: it is built at the start of every program that reads UTF-8.
 BmpWidthTable::BmpWidthTable() {
-  for (char32_t cp = 0; cp < 0x10000; ++cp) {
-    bits_[cp >> 2] =
-        static_cast<std::uint8_t>(bits_[cp >> 2] | (SearchRanges(cp) << ((cp & 3) * 2)));
+  bits_.fill(0x55);  // 1 cell in each of the four two-bit fields
+  for (std::size_t i = 0; i < kWidthRangeCount && kWidthRanges[i].first < 0x10000; ++i) {
+    const char32_t last = std::min<char32_t>(kWidthRanges[i].last, 0xFFFF);
+    for (char32_t cp = kWidthRanges[i].first; cp <= last; ++cp) {
+      const unsigned shift = (cp & 3) * 2;
+      bits_[cp >> 2] = static_cast<std::uint8_t>((bits_[cp >> 2] & ~(3u << shift)) |
+                                                 (kWidthRanges[i].cells << shift));
+    }
   }
 }
 

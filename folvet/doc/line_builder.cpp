@@ -453,34 +453,45 @@ class Utf8CharTable {
 
   explicit Utf8CharTable(const ByteKinds& kinds) : row_of_pair_(0x10000) {
     const platform::BmpWidthTable& widths = platform::BmpWidths();
-    std::map<std::array<std::uint8_t, 256>, std::uint16_t> known;
-    const auto row_index = [&](const std::array<std::uint8_t, 256>& row) {
-      auto it = known.find(row);
-      if (it != known.end()) return it->second;
-      const std::uint16_t index = static_cast<std::uint16_t>(known.size());
-      known.emplace(row, index);
-      rows_.insert(rows_.end(), row.begin(), row.end());
-      return index;
+    // Row 0 refuses; the rows that give every byte the same answer are made once each;
+    // a three-byte row whose cells depend on the third byte gets a row of its own.
+    std::array<std::uint8_t, 256> row;
+    row.fill(kRefused);
+    AddRow(row);
+    std::array<std::uint16_t, 64> uniform{};  // row of each answer (0: not made yet)
+    const auto uniform_row = [&](std::uint8_t answer) {
+      if (uniform[answer] == 0) {
+        row.fill(answer);
+        uniform[answer] = AddRow(row);
+      }
+      return uniform[answer];
     };
-    std::array<std::uint8_t, 256> refused;
-    refused.fill(kRefused);
     for (unsigned b0 = 0; b0 < 256; ++b0) {
       for (unsigned b1 = 0; b1 < 256; ++b1) {
-        std::array<std::uint8_t, 256> row = refused;
+        std::uint16_t index = 0;
         const bool continues = (b1 & 0xC0) == 0x80;
         if (b0 < 0x80 && b0 != '\t' && kinds[static_cast<unsigned char>(b0)] == ByteKinds::kPlain) {
-          row.fill(static_cast<std::uint8_t>(1 | 1 << kLengthShift));
+          index = uniform_row(static_cast<std::uint8_t>(1 | 1 << kLengthShift));
         } else if (b0 >= 0xC2 && b0 <= 0xDF && continues) {
           const char32_t cp = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
-          row.fill(static_cast<std::uint8_t>(widths.Get(cp) | 2 << kLengthShift));
+          index = uniform_row(static_cast<std::uint8_t>(widths.Get(cp) | 2 << kLengthShift));
         } else if (b0 >= 0xE0 && b0 <= 0xEF && continues && b1 >= (b0 == 0xE0 ? 0xA0u : 0x80u) &&
                    b1 <= (b0 == 0xED ? 0x9Fu : 0xBFu)) {
+          row.fill(kRefused);
+          bool same = true;
           for (unsigned b2 = 0x80; b2 < 0xC0; ++b2) {
             const char32_t cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
             row[b2] = static_cast<std::uint8_t>(widths.Get(cp) | 3 << kLengthShift);
+            same = same && row[b2] == row[0x80];
+          }
+          index = AddRow(row);
+          if (same) {
+            // Only the bytes that continue the character differ from the refused row.
+            rows_.resize(rows_.size() - 256);
+            index = ThreeByteRow(row[0x80]);
           }
         }
-        row_of_pair_[b0 | b1 << 8] = row_index(row);
+        row_of_pair_[b0 | b1 << 8] = index;
       }
     }
   }
@@ -499,8 +510,26 @@ class Utf8CharTable {
   const std::uint8_t* rows() const { return rows_.data(); }
 
  private:
+  std::uint16_t AddRow(const std::array<std::uint8_t, 256>& row) {
+    rows_.insert(rows_.end(), row.begin(), row.end());
+    return static_cast<std::uint16_t>(rows_.size() / 256 - 1);
+  }
+  // The row of three-byte characters that all give `answer`: refused where the third
+  // byte does not continue the character.
+  std::uint16_t ThreeByteRow(std::uint8_t answer) {
+    auto it = three_byte_rows_.find(answer);
+    if (it != three_byte_rows_.end()) return it->second;
+    std::array<std::uint8_t, 256> row;
+    row.fill(kRefused);
+    std::fill(row.begin() + 0x80, row.begin() + 0xC0, answer);
+    const std::uint16_t index = AddRow(row);
+    three_byte_rows_.emplace(answer, index);
+    return index;
+  }
+
   std::vector<std::uint16_t> row_of_pair_;
   std::vector<std::uint8_t> rows_;
+  std::map<std::uint8_t, std::uint16_t> three_byte_rows_;
 };
 
 // Bytes loaded as one number, first byte lowest, on any machine.
@@ -512,13 +541,27 @@ inline std::uint32_t LittleEndian(std::uint32_t v) {
 #endif
 }
 
-// Set bits of a 16-bit mask, without relying on a POPCNT instruction.
+// Set bits of a byte, for counting without relying on a POPCNT instruction.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned i = 0; i < 256; ++i) {
+    for (unsigned b = i; b != 0; b &= b - 1) ++t[i];
+  }
+  return t;
+}();
+
+// Set bits of a 16-bit mask.
 inline unsigned Popcount16(unsigned x) {
-  x = x - ((x >> 1) & 0x5555u);
-  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-  x = (x + (x >> 4)) & 0x0F0Fu;
-  return (x + (x >> 8)) & 0x1Fu;
+  return kBitsSet[x & 0xFFu] + kBitsSet[(x >> 8) & 0xFFu];
 }
+
+// A character's answer (cells, length, refused: bits 0-1, 2-3 and 4) spread into the
+// bytes of a number, so that the answers of a stretch add up in one addition.
+constexpr std::array<std::uint32_t, 32> kSpread = [] {
+  std::array<std::uint32_t, 32> t{};
+  for (std::uint32_t i = 0; i < 32; ++i) t[i] = (i & 3u) | ((i >> 2) & 3u) << 8 | (i >> 4) << 16;
+  return t;
+}();
 
 const Utf8CharTable& CharTable(const ByteKinds& kinds) {
   static const Utf8CharTable table(kinds);  // the one UTF-8 code page's answers
@@ -568,9 +611,9 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
   std::size_t line_start = 0;  // output offset where the display line being filled starts
   std::size_t cells = 0;       // cells of that display line
   std::uint64_t done = 0;      // cells of the display lines before it, for tab stops
-  unsigned refused = 0;
-  std::size_t claimed = 0;  // bytes of the line its characters and tabs account for
-  std::size_t shift = 0;    // output offset of s[p] less p: the tabs' extra spaces so far
+  unsigned refused = 0;        // not 0: a byte the quick walk cannot take
+  std::size_t claimed = 0;     // bytes of the line its characters and tabs account for
+  std::size_t shift = 0;       // output offset of s[p] less p: the tabs' extra spaces so far
 
   const auto cut_at = [&](std::size_t at) {
     cuts[ncuts++] = static_cast<std::uint32_t>(at - line_start);
@@ -641,7 +684,7 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
     const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
                              _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)))) &
                          ascii;
-    refused |= odd != 0 ? Utf8CharTable::kRefused : 0u;
+    refused |= odd;
     const unsigned leads = high & ~cont & in_line;
     unsigned from = 0;  // first bit of the stretch up to the next tab
     for (;;) {
@@ -649,14 +692,16 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
       const unsigned stretch = ((1u << to) - 1) & ~((1u << from) - 1);
       const unsigned a = ascii & stretch;
       const unsigned l = leads & stretch;
-      std::size_t stretch_cells = Popcount16(a);
-      claimed += stretch_cells;
+      // Cells, lengths and refusals of the stretch's other characters, added up in one
+      // number (at most sixteen of each fit their eight bits).
+      std::uint32_t sums = 0;
       for (unsigned m = l; m != 0; m &= m - 1) {
-        const unsigned info = info_at(u + p + static_cast<unsigned>(__builtin_ctz(m)));
-        refused |= info;
-        claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
-        stretch_cells += info & Utf8CharTable::kCells;
+        sums += kSpread[info_at(u + p + static_cast<unsigned>(__builtin_ctz(m)))];
       }
+      const std::size_t ascii_count = Popcount16(a);
+      std::size_t stretch_cells = ascii_count + (sums & 0xFFu);
+      claimed += ascii_count + ((sums >> 8) & 0xFFu);
+      refused |= sums >> 16;
       if (cells + stretch_cells <= cpl) {
         cells += stretch_cells;
       } else {
@@ -691,13 +736,13 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
     if ((u[p] & 0xC0u) == 0x80u) continue;
     const unsigned info = Utf8CharTable::Lookup(
         row_of_pair, rows, u[p], p + 1 < len ? u[p + 1] : 0u, p + 2 < len ? u[p + 2] : 0u);
-    refused |= info;
+    refused |= info & Utf8CharTable::kRefused;
     claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
     place(p + shift, info & Utf8CharTable::kCells);
   }
   // Every byte belongs to exactly one character or tab: no stray continuation byte, no
   // character running into a tab or past the line's end.
-  if ((refused & Utf8CharTable::kRefused) != 0 || claimed != len) return false;
+  if (refused != 0 || claimed != len) return false;
   for (std::size_t c = 0; c < ncuts; ++c) out_.AddWritten(cuts[c]);
   out_.AddWritten(len + shift - line_start);
   return true;
