@@ -259,6 +259,8 @@ int main(int argc, char** argv) {
   WriteText(text, mb << 20);
   WriteText(utf8, mb << 20, true);
   WriteBinary(binary, mb << 20);
+  // The files' pages go to disk now, not in the background while the loads are timed.
+  ::sync();
   if (generate_only) return 0;
 
   std::printf(
