@@ -496,12 +496,9 @@ class Utf8CharTable {
     }
   }
   // The answer for a character whose first three bytes are b0, b1, b2 (bytes that do not
-  // belong to it may stand in for b1 and b2).
-  unsigned Get(unsigned b0, unsigned b1, unsigned b2) const {
-    return Lookup(row_of_pair_.data(), rows_.data(), b0, b1, b2);
-  }
-  // The same through the tables' own pointers, for loops that store bytes (after a store
-  // through a char pointer the compiler would fetch a vector's pointer again).
+  // belong to it may stand in for b1 and b2), through the tables' own pointers: loops that
+  // store bytes keep them in registers (after a store through a char pointer the compiler
+  // would fetch a vector's pointer again).
   static unsigned Lookup(const std::uint16_t* row_of_pair, const std::uint8_t* rows, unsigned b0,
                          unsigned b1, unsigned b2) {
     return rows[std::size_t{row_of_pair[b0 | b1 << 8]} << 8 | b2];
