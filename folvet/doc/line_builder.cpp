@@ -538,27 +538,59 @@ inline std::uint32_t LittleEndian(std::uint32_t v) {
 #endif
 }
 
-// Set bits of a byte, for counting without relying on a POPCNT instruction.
-constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    for (unsigned b = i; b != 0; b &= b - 1) ++t[i];
-  }
-  return t;
-}();
-
-// Set bits of a 16-bit mask.
-inline unsigned Popcount16(unsigned x) {
-  return kBitsSet[x & 0xFFu] + kBitsSet[(x >> 8) & 0xFFu];
+#ifdef __SSE2__
+// Lanes whose byte lies in lo..hi (as unsigned bytes).
+inline __m128i InRange(__m128i v, int lo, int hi) {
+  return _mm_cmplt_epi8(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo + 128))),
+                        _mm_set1_epi8(static_cast<char>(hi - lo + 1 - 128)));
+}
+inline __m128i Is(__m128i v, int byte) {
+  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
+}
+// Lanes holding a space or a visible ASCII character.
+inline __m128i PrintableAscii(__m128i v) {
+  return _mm_andnot_si128(Is(v, 0x7F), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)));
 }
 
-// A character's answer (cells, length, refused: bits 0-1, 2-3 and 4) spread into the
-// bytes of a number, so that the answers of a stretch add up in one addition.
-constexpr std::array<std::uint32_t, 32> kSpread = [] {
-  std::array<std::uint32_t, 32> t{};
-  for (std::uint32_t i = 0; i < 32; ++i) t[i] = (i & 3u) | ((i >> 2) & 3u) << 8 | (i >> 4) << 16;
-  return t;
-}();
+// The cells of the characters of the ranges most text uses, told apart in sixteen lanes
+// at once without the table: `cells` at a character's first byte, `known` set there.
+struct KnownCells {
+  __m128i cells;
+  __m128i known;
+};
+// b0 holds the bytes; b1 and b2 the bytes one and two places further on. Well-formed
+// sequences are assumed (the walk checks the structure by itself).
+inline KnownCells KnownCellsAt(__m128i b0, __m128i b1, __m128i b2) {
+  // Japanese punctuation, hiragana and katakana, U+3000-30FF: 2 cells, but for the marks
+  // of no cells U+302A-302D and U+3099-309A and the narrow U+303F, U+3040, U+3097-3098.
+  const __m128i kana_odd = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(Is(b1, 0x80), _mm_or_si128(InRange(b2, 0xAA, 0xAD), Is(b2, 0xBF))),
+                   _mm_and_si128(Is(b1, 0x81), Is(b2, 0x80))),
+      _mm_and_si128(Is(b1, 0x82), InRange(b2, 0x97, 0x9A)));
+  const __m128i kana =
+      _mm_andnot_si128(kana_odd, _mm_and_si128(Is(b0, 0xE3), InRange(b1, 0x80, 0x83)));
+  // CJK ideographs U+4000-9FFF: 2 cells.
+  const __m128i ideographs = InRange(b0, 0xE4, 0xE9);
+  // Full-width forms U+FF01-FF60 (2 cells) and half-width forms U+FF61-FFDF (1 cell).
+  // As signed bytes, continuation bytes keep their order.
+  const __m128i ef = Is(b0, 0xEF);
+  const __m128i bd = Is(b1, 0xBD);
+  const __m128i full = _mm_and_si128(
+      ef, _mm_or_si128(_mm_and_si128(Is(b1, 0xBC), _mm_cmpgt_epi8(b2, _mm_set1_epi8(-128))),
+                       _mm_and_si128(bd, _mm_cmplt_epi8(b2, _mm_set1_epi8(-95)))));  // A1
+  const __m128i half = _mm_and_si128(
+      ef, _mm_or_si128(_mm_or_si128(_mm_andnot_si128(_mm_cmplt_epi8(b2, _mm_set1_epi8(-95)), bd),
+                                    Is(b1, 0xBE)),
+                       _mm_and_si128(Is(b1, 0xBF), _mm_cmplt_epi8(b2, _mm_set1_epi8(-96)))));  // A0
+  // Latin, Greek and Cyrillic letters U+0080-02FF and U+0380-047F: 1 cell.
+  const __m128i letters = _mm_or_si128(InRange(b0, 0xC2, 0xCB), InRange(b0, 0xCE, 0xD1));
+  const __m128i wide = _mm_or_si128(_mm_or_si128(kana, ideographs), full);
+  const __m128i narrow = _mm_or_si128(half, letters);
+  return {
+      _mm_or_si128(_mm_and_si128(wide, _mm_set1_epi8(2)), _mm_and_si128(narrow, _mm_set1_epi8(1))),
+      _mm_or_si128(wide, narrow)};
+}
+#endif
 
 const Utf8CharTable& CharTable(const ByteKinds& kinds) {
   static const Utf8CharTable table(kinds);  // the one UTF-8 code page's answers
@@ -566,6 +598,21 @@ const Utf8CharTable& CharTable(const ByteKinds& kinds) {
 }
 
 }  // namespace
+
+int Utf8KnownCells(const unsigned char first_bytes[3]) {
+#ifdef __SSE2__
+  alignas(16) unsigned char block[32] = {};
+  std::memcpy(block, first_bytes, 3);
+  const KnownCells k = KnownCellsAt(_mm_load_si128(reinterpret_cast<const __m128i*>(block)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 2)));
+  if ((_mm_movemask_epi8(k.known) & 1) == 0) return -1;
+  return _mm_cvtsi128_si32(k.cells) & 0xFF;
+#else
+  (void)first_bytes;
+  return -1;
+#endif
+}
 
 void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
                                   std::size_t readable) {
@@ -655,14 +702,18 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
   std::size_t p = 0;
 #ifdef __SSE2__
   const __m128i cont_below = _mm_set1_epi8(-64);  // 0x80-0xBF lie below it as signed
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i del = _mm_set1_epi8(0x7F);
   const __m128i tab = _mm_set1_epi8('\t');
-  // Blocks need sixteen readable bytes after them: the store behind a tab near a block's
-  // end, and b1 and b2 of a character at its end (what they hold past the line only makes
-  // the line refused).
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
+  // before[x]: cells of the block's characters in front of its byte x. The running sums
+  // are stored on a sixteen-byte bound: single bytes read back soon after are then taken
+  // straight from the store (misaligned, the reads waited for it to reach the cache).
+  alignas(16) std::uint8_t sums[32] = {};
+  const std::uint8_t* const before = sums + 15;
+  unsigned carry = 0;  // continuation bytes the last block's characters expect in this one
+  // Blocks need sixteen readable bytes after them: the store behind a tab near a block's
+  // end, and the two bytes after a character that starts at its end (what they hold past
+  // the line only makes the line refused).
   for (; p < len && p + 32 <= readable; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
     if (find_end) {
@@ -671,43 +722,87 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
           _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
       if (ends != 0) len = p + static_cast<unsigned>(__builtin_ctz(ends));
     }
-    const unsigned in_line = len - p >= 16 ? 0xFFFFu : (1u << (len - p)) - 1;
+    const unsigned end = len - p >= 16 ? 16u : static_cast<unsigned>(len - p);
+    const unsigned in_line = (1u << end) - 1;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p + shift), v);
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
     const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, cont_below)));
     unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & in_line;
-    const unsigned ascii = ~high & ~tabs & in_line;
-    // Controls and DEL are no plain ASCII (as signed, every high byte is below 0x20 too).
-    const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
-                             _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)))) &
-                         ascii;
-    refused |= odd;
-    const unsigned leads = high & ~cont & in_line;
-    unsigned from = 0;  // first bit of the stretch up to the next tab
-    for (;;) {
-      const unsigned to = tabs != 0 ? static_cast<unsigned>(__builtin_ctz(tabs)) : 16u;
-      const unsigned stretch = ((1u << to) - 1) & ~((1u << from) - 1);
-      const unsigned a = ascii & stretch;
-      const unsigned l = leads & stretch;
-      // Cells, lengths and refusals of the stretch's other characters, added up in one
-      // number (at most sixteen of each fit their eight bits).
-      std::uint32_t sums = 0;
-      for (unsigned m = l; m != 0; m &= m - 1) {
-        sums += kSpread[info_at(u + p + static_cast<unsigned>(__builtin_ctz(m)))];
+    const __m128i printable = PrintableAscii(v);
+    // Controls and DEL make the line refused.
+    refused |= ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & ~high & ~tabs & in_line;
+    __m128i cells_at = _mm_and_si128(printable, _mm_set1_epi8(1));
+    if (high != 0) {
+      // Every lead byte must be followed by exactly its continuation bytes.
+      const unsigned leads = high & ~cont & in_line;
+      const unsigned three =
+          static_cast<unsigned>(_mm_movemask_epi8(InRange(v, 0xE0, 0xEF))) & in_line;
+      const unsigned expected = leads << 1 | three << 2 | carry;
+      refused |= (cont ^ expected) & in_line;
+      carry = expected >> 16;
+      if (end < 16) refused |= expected & ~in_line;
+      const KnownCells known =
+          KnownCellsAt(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + 1)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + 2)));
+      cells_at = _mm_or_si128(cells_at, known.cells);
+      unsigned unknown = leads & ~static_cast<unsigned>(_mm_movemask_epi8(known.known));
+      if (unknown != 0) {
+        // Characters outside the common ranges: the table answers, one by one.
+        alignas(16) std::uint8_t lanes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), cells_at);
+        for (; unknown != 0; unknown &= unknown - 1) {
+          const unsigned bit = static_cast<unsigned>(__builtin_ctz(unknown));
+          const unsigned info = info_at(u + p + bit);
+          refused |= info & Utf8CharTable::kRefused;
+          lanes[bit] = static_cast<std::uint8_t>(info & Utf8CharTable::kCells);
+        }
+        cells_at = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
       }
-      const std::size_t ascii_count = Popcount16(a);
-      std::size_t stretch_cells = ascii_count + (sums & 0xFFu);
-      claimed += ascii_count + ((sums >> 8) & 0xFFu);
-      refused |= sums >> 16;
+    } else {
+      refused |= carry;
+      carry = 0;
+    }
+    // Running sums: through[x] is the cells of bytes 0..x.
+    __m128i through = _mm_add_epi8(cells_at, _mm_slli_si128(cells_at, 1));
+    through = _mm_add_epi8(through, _mm_slli_si128(through, 2));
+    through = _mm_add_epi8(through, _mm_slli_si128(through, 4));
+    through = _mm_add_epi8(through, _mm_slli_si128(through, 8));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 16), through);
+    unsigned from = 0;  // first byte of the stretch up to the next tab
+    for (;;) {
+      const unsigned to = tabs != 0 ? static_cast<unsigned>(__builtin_ctz(tabs)) : end;
+      const std::size_t stretch_cells = before[to] - before[from];
       if (cells + stretch_cells <= cpl) {
         cells += stretch_cells;
       } else {
-        // The display line fills up in this stretch: find where, character by character.
-        for (unsigned m = a | l; m != 0; m &= m - 1) {
-          const unsigned bit = static_cast<unsigned>(__builtin_ctz(m));
-          const std::size_t q = p + bit;
-          place(q + shift, ((a >> bit) & 1u) != 0 ? 1 : info_at(u + q) & Utf8CharTable::kCells);
+        // The display line fills up in this stretch: each character of cells that does
+        // not fit any more starts the next one.
+        const unsigned weighted =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(cells_at, _mm_setzero_si128())));
+        unsigned pending = weighted & ((1u << to) - 1) & ~((1u << from) - 1);
+        unsigned base = from;      // cells are counted again from this byte
+        std::size_t have = cells;  // cells of the display line in front of byte `base`
+        for (;;) {
+          // A byte overflows when the cells through it pass `limit`.
+          const std::size_t room = cpl - std::min(have, cpl) + before[base];
+          const int limit = have > cpl ? -1 : static_cast<int>(std::min<std::size_t>(room, 127));
+          const unsigned over = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(
+                                    through, _mm_set1_epi8(static_cast<char>(limit))))) &
+                                pending;
+          if (over == 0) break;
+          const unsigned q = static_cast<unsigned>(__builtin_ctz(over));
+          have += before[q] - before[base];
+          const std::size_t at = p + q + shift;
+          if (at > line_start) {
+            cells = have;
+            cut_at(at);
+            have = 0;
+          }
+          have += before[q + 1] - before[q];
+          base = q + 1;
+          pending &= ~((2u << q) - 1);
         }
+        cells = have + before[to] - before[base];
       }
       if (tabs == 0) break;
       const std::size_t q = p + to;
@@ -717,6 +812,17 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q + 1)));
       tabs &= tabs - 1;
       from = to + 1;
+    }
+  }
+  if (p >= len) {
+    refused |= carry;  // a character running past the line's end
+    claimed = len;
+  } else {
+    // The last block's last character continues into the bytes taken one by one below.
+    claimed = p;
+    for (std::size_t k = 0; k < 2 && ((carry >> k) & 1u) != 0; ++k) {
+      if (p + k >= len || (u[p + k] & 0xC0u) != 0x80u) refused = 1;
+      ++claimed;
     }
   }
 #endif

@@ -165,6 +165,12 @@ class TextLineBuilder {
   std::array<std::uint8_t, kStopTable> to_stop_{};  // ToStop for short lines, no division
 };
 
+// The cells the quick UTF-8 walk gives, without its table, to the character whose first
+// three bytes are `first_bytes` (bytes after a shorter character may be anything), or -1
+// for a character it leaves to the table. Exposed so that tests can hold it against the
+// width table for every character.
+int Utf8KnownCells(const unsigned char first_bytes[3]);
+
 // Expands the tabs of one line with stops every `tab` cells; a tab that is the second byte
 // of a double-byte character is part of it and stays. The result is written to the start
 // of `out`, which grows as needed and is never shrunk (it serves as scratch for line after

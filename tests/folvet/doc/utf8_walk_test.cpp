@@ -12,6 +12,7 @@
 #include "folvet/doc/display_lines.h"
 #include "folvet/doc/line_builder.h"
 #include "platform/codepage.h"
+#include "platform/east_asian_width.h"
 
 namespace folvet {
 namespace {
@@ -92,6 +93,14 @@ const std::vector<std::string> kPieces = {"a",
                                           "e\xCC\x81",
                                           "か\xE3\x82\x99",
                                           "\xE2\x80\x8D",
+                                          "、",
+                                          "\xE3\x80\xAA",
+                                          "〿",
+                                          "ー",
+                                          "￠",
+                                          "ﾞ",
+                                          "Я",
+                                          "\xEF\xBC\x80",
                                           "😀",
                                           "\xE3\x81",
                                           "\x80",
@@ -113,7 +122,7 @@ TEST(Utf8Walk, AgreesWithCharacterByCharacterCutting) {
         // Lines the quick walk takes (the first pieces only) and lines it refuses.
         const bool quick = rng() % 2 == 0;
         const std::size_t target = rng() % 320;
-        while (line.size() < target) line += kPieces[rng() % (quick ? 14 : kPieces.size())];
+        while (line.size() < target) line += kPieces[rng() % (quick ? 22 : kPieces.size())];
         for (const std::string& l :
              Model(line, static_cast<std::size_t>(tab), static_cast<std::size_t>(cpl))) {
           expected.push_back(l);
@@ -158,6 +167,51 @@ TEST(Utf8Walk, BlockEdgesAndLineEnds) {
     EXPECT_EQ(Build(c.line + "\n", 4, c.cpl, 1 << 20), c.lines) << c.line;
     // The same line last in the file, without a line end: nothing readable after it.
     EXPECT_EQ(Build(c.line, 4, c.cpl, 1 << 20), c.lines) << c.line;
+  }
+  // A character begun at a block's end whose continuation is broken in the bytes taken
+  // one by one after the blocks, with a stray continuation byte further on making up the
+  // byte count: cut as the careful walk cuts it.
+  const std::string pad(15, 'a');
+  const std::string tail(21, 'b');
+  for (const std::string& line : {pad + "\xE3\x81" + "A\x81" + tail, pad + "\xC3" + "A\xA9" + tail,
+                                  pad.substr(1) + "\xE3" + "A\x81\x81" + tail}) {
+    for (const int cpl : {16, 80}) {
+      EXPECT_EQ(Build(line + "\n", 4, cpl, 1 << 20), Model(line, 4, static_cast<std::size_t>(cpl)))
+          << line;
+      EXPECT_EQ(Build(line, 4, cpl, 1 << 20), Model(line, 4, static_cast<std::size_t>(cpl)))
+          << line;
+    }
+  }
+}
+
+// The walk tells the cells of common characters apart without its table; for every
+// character of one to three bytes it does so, it must give the width table's answer.
+TEST(Utf8Walk, CellsKnownWithoutTheTableMatchTheWidthTable) {
+  int known = 0;
+  for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    unsigned char bytes[3] = {0, 0, 0};
+    if (cp < 0x800) {
+      bytes[0] = static_cast<unsigned char>(0xC0 | cp >> 6);
+      bytes[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    } else {
+      bytes[0] = static_cast<unsigned char>(0xE0 | cp >> 12);
+      bytes[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+      bytes[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    }
+    const int cells = Utf8KnownCells(bytes);
+    if (cells < 0) continue;
+    ++known;
+    ASSERT_EQ(cells, platform::EastAsianCellWidth(cp)) << std::hex << "U+" << cp;
+  }
+#ifdef __SSE2__
+  // Kana, ideographs, full- and half-width forms and letters are all told apart.
+  EXPECT_GT(known, 0x6000);
+#endif
+  // Bytes that start no well-formed character of one to three bytes are never known.
+  for (unsigned b0 : {0x80u, 0xBFu, 0xC0u, 0xC1u, 0xE0u, 0xEDu, 0xF0u, 0xF4u, 0xFFu}) {
+    const unsigned char bytes[3] = {static_cast<unsigned char>(b0), 0xA0, 0xA0};
+    EXPECT_EQ(Utf8KnownCells(bytes), -1) << std::hex << b0;
   }
 }
 
