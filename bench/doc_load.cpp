@@ -8,6 +8,8 @@
 //                                                   DIR/binary.bin
 //   bench_doc_load --load FILE                      load one file once (for outside timers)
 //   --one-thread                                    cut lines on one thread only
+//   --basic-blocks                                  walk UTF-8 lines in SSE2 registers even
+//                                                   where AVX2 ones are there
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "folvet/doc/folvet_doc.h"
+#include "folvet/doc/utf8_walk.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -231,11 +234,14 @@ int main(int argc, char** argv) {
       mb = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--one-thread") {
       g_one_thread = true;
+    } else if (a == "--basic-blocks") {
+      folvet::UseUtf8WideBlocks(false);
     } else if (a == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--one-thread] [--dir DIR] [--mb N] [--runs N] | --generate DIR |"
+                   "usage: %s [--one-thread] [--basic-blocks] [--dir DIR] [--mb N] [--runs N] | "
+                   "--generate DIR |"
                    " --load FILE\n",
                    argv[0]);
       return 2;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "folvet/doc/utf8_walk.h"
 #include "platform/east_asian_width.h"
 
 #ifdef __SSE2__
@@ -353,6 +354,7 @@ TextLineBuilder::TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, Displ
       tab_(static_cast<std::uint64_t>(std::clamp(tab, 1, static_cast<int>(kSpaceCount)))),
       cpl_(static_cast<std::size_t>(std::max(cpl, 1))),
       utf8_(&kinds.code_page() == &platform::Utf8CodePage()),
+      wide_blocks_(UsingUtf8WideBlocks()),
       cutter_(kinds, cpl, out),
       out_(out) {
   if (kinds.cells_are_bytes() || utf8_) {
@@ -447,9 +449,8 @@ namespace {
 // first three bytes. Rows are deduplicated: most of them hold the same answer 256 times.
 class Utf8CharTable {
  public:
-  static constexpr unsigned kCells = 0x03;
-  static constexpr unsigned kLengthShift = 2;
-  static constexpr unsigned kRefused = 0x10;  // not for the quick walk
+  static constexpr unsigned kLengthShift = Utf8CharInfo::kLengthShift;
+  static constexpr unsigned kRefused = Utf8CharInfo::kRefused;  // not for the quick walk
 
   explicit Utf8CharTable(const ByteKinds& kinds) : row_of_pair_(0x10000) {
     const platform::BmpWidthTable& widths = platform::BmpWidths();
@@ -495,14 +496,6 @@ class Utf8CharTable {
       }
     }
   }
-  // The answer for a character whose first three bytes are b0, b1, b2 (bytes that do not
-  // belong to it may stand in for b1 and b2), through the tables' own pointers: loops that
-  // store bytes keep them in registers (after a store through a char pointer the compiler
-  // would fetch a vector's pointer again).
-  static unsigned Lookup(const std::uint16_t* row_of_pair, const std::uint8_t* rows, unsigned b0,
-                         unsigned b1, unsigned b2) {
-    return rows[std::size_t{row_of_pair[b0 | b1 << 8]} << 8 | b2];
-  }
   const std::uint16_t* row_of_pair() const { return row_of_pair_.data(); }
   const std::uint8_t* rows() const { return rows_.data(); }
 
@@ -529,90 +522,12 @@ class Utf8CharTable {
   std::map<std::uint8_t, std::uint16_t> three_byte_rows_;
 };
 
-// Bytes loaded as one number, first byte lowest, on any machine.
-inline std::uint32_t LittleEndian(std::uint32_t v) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return __builtin_bswap32(v);
-#else
-  return v;
-#endif
-}
-
-#ifdef __SSE2__
-// Lanes whose byte lies in lo..hi (as unsigned bytes).
-inline __m128i InRange(__m128i v, int lo, int hi) {
-  return _mm_cmplt_epi8(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo + 128))),
-                        _mm_set1_epi8(static_cast<char>(hi - lo + 1 - 128)));
-}
-inline __m128i Is(__m128i v, int byte) {
-  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
-}
-// Lanes holding a space or a visible ASCII character.
-inline __m128i PrintableAscii(__m128i v) {
-  return _mm_andnot_si128(Is(v, 0x7F), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)));
-}
-
-// The cells of the characters of the ranges most text uses, told apart in sixteen lanes
-// at once without the table: `cells` at a character's first byte, `known` set there.
-struct KnownCells {
-  __m128i cells;
-  __m128i known;
-};
-// b0 holds the bytes; b1 and b2 the bytes one and two places further on. Well-formed
-// sequences are assumed (the walk checks the structure by itself).
-inline KnownCells KnownCellsAt(__m128i b0, __m128i b1, __m128i b2) {
-  // Japanese punctuation, hiragana and katakana, U+3000-30FF: 2 cells, but for the marks
-  // of no cells U+302A-302D and U+3099-309A and the narrow U+303F, U+3040, U+3097-3098.
-  const __m128i kana_odd = _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(Is(b1, 0x80), _mm_or_si128(InRange(b2, 0xAA, 0xAD), Is(b2, 0xBF))),
-                   _mm_and_si128(Is(b1, 0x81), Is(b2, 0x80))),
-      _mm_and_si128(Is(b1, 0x82), InRange(b2, 0x97, 0x9A)));
-  const __m128i kana =
-      _mm_andnot_si128(kana_odd, _mm_and_si128(Is(b0, 0xE3), InRange(b1, 0x80, 0x83)));
-  // CJK ideographs U+4000-9FFF: 2 cells.
-  const __m128i ideographs = InRange(b0, 0xE4, 0xE9);
-  // Full-width forms U+FF01-FF60 (2 cells) and half-width forms U+FF61-FFDF (1 cell).
-  // As signed bytes, continuation bytes keep their order.
-  const __m128i ef = Is(b0, 0xEF);
-  const __m128i bd = Is(b1, 0xBD);
-  const __m128i full = _mm_and_si128(
-      ef, _mm_or_si128(_mm_and_si128(Is(b1, 0xBC), _mm_cmpgt_epi8(b2, _mm_set1_epi8(-128))),
-                       _mm_and_si128(bd, _mm_cmplt_epi8(b2, _mm_set1_epi8(-95)))));  // A1
-  const __m128i half = _mm_and_si128(
-      ef, _mm_or_si128(_mm_or_si128(_mm_andnot_si128(_mm_cmplt_epi8(b2, _mm_set1_epi8(-95)), bd),
-                                    Is(b1, 0xBE)),
-                       _mm_and_si128(Is(b1, 0xBF), _mm_cmplt_epi8(b2, _mm_set1_epi8(-96)))));  // A0
-  // Latin, Greek and Cyrillic letters U+0080-02FF and U+0380-047F: 1 cell.
-  const __m128i letters = _mm_or_si128(InRange(b0, 0xC2, 0xCB), InRange(b0, 0xCE, 0xD1));
-  const __m128i wide = _mm_or_si128(_mm_or_si128(kana, ideographs), full);
-  const __m128i narrow = _mm_or_si128(half, letters);
-  return {
-      _mm_or_si128(_mm_and_si128(wide, _mm_set1_epi8(2)), _mm_and_si128(narrow, _mm_set1_epi8(1))),
-      _mm_or_si128(wide, narrow)};
-}
-#endif
-
 const Utf8CharTable& CharTable(const ByteKinds& kinds) {
   static const Utf8CharTable table(kinds);  // the one UTF-8 code page's answers
   return table;
 }
 
 }  // namespace
-
-int Utf8KnownCells(const unsigned char first_bytes[3]) {
-#ifdef __SSE2__
-  alignas(16) unsigned char block[32] = {};
-  std::memcpy(block, first_bytes, 3);
-  const KnownCells k = KnownCellsAt(_mm_load_si128(reinterpret_cast<const __m128i*>(block)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 2)));
-  if ((_mm_movemask_epi8(k.known) & 1) == 0) return -1;
-  return _mm_cvtsi128_si32(k.cells) & 0xFF;
-#else
-  (void)first_bytes;
-  return -1;
-#endif
-}
 
 void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
                                   std::size_t readable) {
@@ -622,232 +537,25 @@ void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t nt
 
 bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t ntabs,
                                     std::size_t readable) {
-  // One walk over the line in blocks of sixteen bytes: each block is stored as it is
-  // (again behind each tab, shifted by the tab's spaces) and its cells are added up by
-  // stretches between tabs, ASCII by count and other characters from the table; single
-  // characters are visited only in a stretch where the display line fills up. The cuts
-  // are kept aside and the display lines made only when the whole line turned out to hold
-  // nothing but well-formed one- to three-byte characters and tabs (the careful walk
-  // takes any other line).
-  // With the length unknown the walk also finds the line's end, in output room of
-  // kFindEndRoom: a line that needs more (or whose end lies too near the end of what is
-  // readable) is left to the caller. Whole-block stores, 16 spaces for each tab of a
-  // block included, may write up to kSlack beyond the output.
+  static_assert(kStopTable == Utf8Walk::kStopTable && kFindEndRoom == Utf8Walk::kFindEndRoom);
   const bool find_end = len == kFindEnd;
   if (find_end && tab_ > 16) return false;
-  constexpr std::size_t kSlack = 16 * 17 + 32;
-  char* const out = out_.Reserve((find_end ? kFindEndRoom : len + ntabs * (tab_ - 1)) + kSlack);
   const Utf8CharTable& table = CharTable(kinds_);
-  const std::uint16_t* const row_of_pair = table.row_of_pair();
-  const std::uint8_t* const rows = table.rows();
-  // Reads four bytes at once (three are used): only where four are readable.
-  const auto info_at = [row_of_pair, rows](const unsigned char* c) {
-    std::uint32_t four;
-    std::memcpy(&four, c, 4);
-    four = LittleEndian(four);
-    return static_cast<unsigned>(
-        rows[std::size_t{row_of_pair[four & 0xFFFFu]} << 8 | ((four >> 16) & 0xFFu)]);
-  };
-  const unsigned char* const u = reinterpret_cast<const unsigned char*>(s);
-  const std::size_t cpl = cpl_;
-  std::uint32_t* const cuts = cuts_.get();
-  std::size_t ncuts = 0;
-  std::size_t line_start = 0;  // output offset where the display line being filled starts
-  std::size_t cells = 0;       // cells of that display line
-  std::uint64_t done = 0;      // cells of the display lines before it, for tab stops
-  unsigned refused = 0;        // not 0: a byte the quick walk cannot take
-  std::size_t claimed = 0;     // bytes of the line its characters and tabs account for
-  std::size_t shift = 0;       // output offset of s[p] less p: the tabs' extra spaces so far
-
-  const auto cut_at = [&](std::size_t at) {
-    cuts[ncuts++] = static_cast<std::uint32_t>(at - line_start);
-    line_start = at;
-    done += cells;
-    cells = 0;
-  };
-  // A character of `width` cells at output offset `at`: a cut before it when it does not
-  // fit (one of no cells stays with the character before it).
-  const auto place = [&](std::size_t at, std::size_t width) {
-    if (cells + width > cpl && width > 0 && at > line_start) cut_at(at);
-    cells += width;
-  };
-  // The tab at s[q]: its spaces written at its output offset, cut where lines fill up.
-  const auto put_tab = [&](std::size_t q) {
-    std::size_t spaces = ToStop(static_cast<std::size_t>(done + cells));
-    std::size_t at = q + shift;
-#ifdef __SSE2__
-    if (spaces <= 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_set1_epi8(' '));
-    } else {
-      std::memset(out + at, ' ', spaces);
-    }
-#else
-    std::memset(out + at, ' ', spaces);
-#endif
-    shift += spaces - 1;
-    ++claimed;
-    if (cells + spaces <= cpl) {
-      cells += spaces;
-      return;
-    }
-    while (spaces > 0) {
-      if (cells >= cpl && at > line_start) cut_at(at);
-      const std::size_t take = std::min(spaces, cpl - std::min(cells, cpl));
-      cells += take;
-      at += take;
-      spaces -= take;
-    }
-  };
-
-  std::size_t p = 0;
-#ifdef __SSE2__
-  const __m128i cont_below = _mm_set1_epi8(-64);  // 0x80-0xBF lie below it as signed
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  // before[x]: cells of the block's characters in front of its byte x. The running sums
-  // are stored on a sixteen-byte bound: single bytes read back soon after are then taken
-  // straight from the store (misaligned, the reads waited for it to reach the cache).
-  alignas(16) std::uint8_t sums[32] = {};
-  const std::uint8_t* const before = sums + 15;
-  unsigned carry = 0;  // continuation bytes the last block's characters expect in this one
-  // Blocks need sixteen readable bytes after them: the store behind a tab near a block's
-  // end, and the two bytes after a character that starts at its end (what they hold past
-  // the line only makes the line refused).
-  for (; p < len && p + 32 <= readable; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
-    if (find_end) {
-      if (p + shift > kFindEndRoom) return false;
-      const unsigned ends = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-      if (ends != 0) len = p + static_cast<unsigned>(__builtin_ctz(ends));
-    }
-    const unsigned end = len - p >= 16 ? 16u : static_cast<unsigned>(len - p);
-    const unsigned in_line = (1u << end) - 1;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p + shift), v);
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, cont_below)));
-    unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & in_line;
-    const __m128i printable = PrintableAscii(v);
-    // Controls and DEL make the line refused.
-    refused |= ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & ~high & ~tabs & in_line;
-    __m128i cells_at = _mm_and_si128(printable, _mm_set1_epi8(1));
-    if (high != 0) {
-      // Every lead byte must be followed by exactly its continuation bytes.
-      const unsigned leads = high & ~cont & in_line;
-      const unsigned three =
-          static_cast<unsigned>(_mm_movemask_epi8(InRange(v, 0xE0, 0xEF))) & in_line;
-      const unsigned expected = leads << 1 | three << 2 | carry;
-      refused |= (cont ^ expected) & in_line;
-      carry = expected >> 16;
-      if (end < 16) refused |= expected & ~in_line;
-      const KnownCells known =
-          KnownCellsAt(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + 1)),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + 2)));
-      cells_at = _mm_or_si128(cells_at, known.cells);
-      unsigned unknown = leads & ~static_cast<unsigned>(_mm_movemask_epi8(known.known));
-      if (unknown != 0) {
-        // Characters outside the common ranges: the table answers, one by one.
-        alignas(16) std::uint8_t lanes[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), cells_at);
-        for (; unknown != 0; unknown &= unknown - 1) {
-          const unsigned bit = static_cast<unsigned>(__builtin_ctz(unknown));
-          const unsigned info = info_at(u + p + bit);
-          refused |= info & Utf8CharTable::kRefused;
-          lanes[bit] = static_cast<std::uint8_t>(info & Utf8CharTable::kCells);
-        }
-        cells_at = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-      }
-    } else {
-      refused |= carry;
-      carry = 0;
-    }
-    // Running sums: through[x] is the cells of bytes 0..x.
-    __m128i through = _mm_add_epi8(cells_at, _mm_slli_si128(cells_at, 1));
-    through = _mm_add_epi8(through, _mm_slli_si128(through, 2));
-    through = _mm_add_epi8(through, _mm_slli_si128(through, 4));
-    through = _mm_add_epi8(through, _mm_slli_si128(through, 8));
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 16), through);
-    unsigned from = 0;  // first byte of the stretch up to the next tab
-    for (;;) {
-      const unsigned to = tabs != 0 ? static_cast<unsigned>(__builtin_ctz(tabs)) : end;
-      const std::size_t stretch_cells = before[to] - before[from];
-      if (cells + stretch_cells <= cpl) {
-        cells += stretch_cells;
-      } else {
-        // The display line fills up in this stretch: each character of cells that does
-        // not fit any more starts the next one.
-        const unsigned weighted =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(cells_at, _mm_setzero_si128())));
-        unsigned pending = weighted & ((1u << to) - 1) & ~((1u << from) - 1);
-        unsigned base = from;      // cells are counted again from this byte
-        std::size_t have = cells;  // cells of the display line in front of byte `base`
-        for (;;) {
-          // A byte overflows when the cells through it pass `limit`.
-          const std::size_t room = cpl - std::min(have, cpl) + before[base];
-          const int limit = have > cpl ? -1 : static_cast<int>(std::min<std::size_t>(room, 127));
-          const unsigned over = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(
-                                    through, _mm_set1_epi8(static_cast<char>(limit))))) &
-                                pending;
-          if (over == 0) break;
-          const unsigned q = static_cast<unsigned>(__builtin_ctz(over));
-          have += before[q] - before[base];
-          const std::size_t at = p + q + shift;
-          if (at > line_start) {
-            cells = have;
-            cut_at(at);
-            have = 0;
-          }
-          have += before[q + 1] - before[q];
-          base = q + 1;
-          pending &= ~((2u << q) - 1);
-        }
-        cells = have + before[to] - before[base];
-      }
-      if (tabs == 0) break;
-      const std::size_t q = p + to;
-      put_tab(q);
-      // What follows the tab in this block moves by the tab's extra spaces.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + q + 1 + shift),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q + 1)));
-      tabs &= tabs - 1;
-      from = to + 1;
-    }
-  }
-  if (p >= len) {
-    refused |= carry;  // a character running past the line's end
-    claimed = len;
-  } else {
-    // The last block's last character continues into the bytes taken one by one below.
-    claimed = p;
-    for (std::size_t k = 0; k < 2 && ((carry >> k) & 1u) != 0; ++k) {
-      if (p + k >= len || (u[p + k] & 0xC0u) != 0x80u) refused = 1;
-      ++claimed;
-    }
-  }
-#endif
-  if (len == kFindEnd) return false;  // no end in the blocks that could be read
-  // The last bytes, where whole blocks would read past what is there.
-  if (p < len) std::memcpy(out + p + shift, s + p, len - p);
-  for (; p < len; ++p) {
-    if (s[p] == '\t') {
-      put_tab(p);
-      // The bytes after the tab move by its extra spaces.
-      std::memcpy(out + p + 1 + shift, s + p + 1, len - p - 1);
-      continue;
-    }
-    if ((u[p] & 0xC0u) == 0x80u) continue;
-    const unsigned info = Utf8CharTable::Lookup(
-        row_of_pair, rows, u[p], p + 1 < len ? u[p + 1] : 0u, p + 2 < len ? u[p + 2] : 0u);
-    refused |= info & Utf8CharTable::kRefused;
-    claimed += (info >> Utf8CharTable::kLengthShift) & 3u;
-    place(p + shift, info & Utf8CharTable::kCells);
-  }
-  // Every byte belongs to exactly one character or tab: no stray continuation byte, no
-  // character running into a tab or past the line's end.
-  if (refused != 0 || claimed != len) return false;
-  for (std::size_t c = 0; c < ncuts; ++c) out_.AddWritten(cuts[c]);
-  out_.AddWritten(len + shift - line_start);
+  Utf8Walk walk;
+  walk.line = s;
+  walk.len = find_end ? Utf8Walk::kFindEnd : len;
+  walk.readable = readable;
+  walk.out = out_.Reserve((find_end ? kFindEndRoom : len + ntabs * (tab_ - 1)) + Utf8Walk::kSlack);
+  walk.cpl = cpl_;
+  walk.tab = tab_;
+  walk.to_stop = to_stop_.data();
+  walk.row_of_pair = table.row_of_pair();
+  walk.rows = table.rows();
+  walk.cuts = cuts_.get();
+  if (!(wide_blocks_ ? QuickUtf8WalkWide(walk) : QuickUtf8WalkBasic(walk))) return false;
+  len = walk.len;
+  for (std::size_t c = 0; c < walk.ncuts; ++c) out_.AddWritten(walk.cuts[c]);
+  out_.AddWritten(walk.last);
   return true;
 }
 

@@ -153,7 +153,8 @@ class TextLineBuilder {
   const ByteKinds& kinds_;
   const std::uint64_t tab_;
   const std::size_t cpl_;
-  const bool utf8_;  // the code page is UTF-8: Utf8Lines takes whole lines
+  const bool utf8_;         // the code page is UTF-8: Utf8Lines takes whole lines
+  const bool wide_blocks_;  // UTF-8 lines are walked in AVX2 registers
   LineCutter cutter_;
   std::uint64_t column_ = 0;  // cells in the expanded source line so far
   bool line_open_ = false;    // bytes of the current line have been seen
@@ -164,12 +165,6 @@ class TextLineBuilder {
   std::unique_ptr<std::uint32_t[]> cuts_;           // display line lengths of one UTF-8 line
   std::array<std::uint8_t, kStopTable> to_stop_{};  // ToStop for short lines, no division
 };
-
-// The cells the quick UTF-8 walk gives, without its table, to the character whose first
-// three bytes are `first_bytes` (bytes after a shorter character may be anything), or -1
-// for a character it leaves to the table. Exposed so that tests can hold it against the
-// width table for every character.
-int Utf8KnownCells(const unsigned char first_bytes[3]);
 
 // Expands the tabs of one line with stops every `tab` cells; a tab that is the second byte
 // of a double-byte character is part of it and stays. The result is written to the start
