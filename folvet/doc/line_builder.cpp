@@ -349,99 +349,6 @@ void LineCutter::CutWritten(const char* at, std::size_t n) {
   out_.AddWritten(n - start);
 }
 
-TextLineBuilder::TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, DisplayLines& out)
-    : kinds_(kinds),
-      tab_(static_cast<std::uint64_t>(std::clamp(tab, 1, static_cast<int>(kSpaceCount)))),
-      cpl_(static_cast<std::size_t>(std::max(cpl, 1))),
-      utf8_(&kinds.code_page() == &platform::Utf8CodePage()),
-      wide_blocks_(UsingUtf8WideBlocks()),
-      cutter_(kinds, cpl, out),
-      out_(out) {
-  if (kinds.cells_are_bytes() || utf8_) {
-    tabs_.reset(new std::uint32_t[kWholeLineLimit]);
-    if (utf8_) cuts_.reset(new std::uint32_t[kWholeLineLimit + 1]);
-    for (std::size_t c = 0; c < kStopTable; ++c) {
-      to_stop_[c] = static_cast<std::uint8_t>(tab_ - c % tab_);
-    }
-  }
-}
-
-bool TextLineBuilder::ScanWholeLine(const char* data, std::size_t p, std::size_t n, bool more,
-                                    std::size_t& len, std::size_t& ntabs, std::size_t& taken) {
-  const std::size_t avail = std::min(n - p, kWholeLineLimit);
-  len = ScanLine(data + p, avail, tabs_.get(), ntabs);
-  taken = len + 1;
-  if (len == avail) {
-    // No end in sight: the last line of the file, or one for the byte-by-byte path.
-    if (more || n - p > kWholeLineLimit) return false;
-    taken = len;
-  }
-  return true;
-}
-
-std::size_t TextLineBuilder::PastCrLf(const char* data, std::size_t p, std::size_t n) {
-  // CR LF is one terminator; a CR at the end of the piece leaves its LF to Feed.
-  if (p < n && data[p] == '\n') return p + 1;
-  if (p == n) after_cr_ = true;
-  return p;
-}
-
-std::size_t TextLineBuilder::ByteLines(const char* data, std::size_t p, std::size_t n, bool more) {
-  const std::size_t begin = p;
-  const auto to_stop = [this](std::size_t column) { return ToStop(column); };
-  while (p < n) {
-    const std::size_t avail = std::min(n - p, kWholeLineLimit);
-    {
-      char* const at = out_.Reserve(kQuickRoom + kQuickSlack);
-      std::size_t len = 0;
-      char* end = nullptr;
-      if (QuickLine(kinds_, data + p, avail, at, at + kQuickRoom, tab_, to_stop, len, end)) {
-        cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
-        p += len + 1;
-        if (data[p - 1] == '\r') p = PastCrLf(data, p, n);
-        continue;
-      }
-    }
-    std::size_t len = 0;
-    std::size_t ntabs = 0;
-    std::size_t taken = 0;
-    if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
-    const char* const s = data + p;
-    if (ntabs == 0) {
-      char* const at = out_.Reserve(len);
-      std::memcpy(at, s, len);
-      cutter_.CutWritten(at, len);
-    } else {
-      char* const at = out_.Reserve(len + ntabs * (tab_ - 1));
-      const char* const end = ExpandByteTabs(kinds_, s, len, tabs_.get(), ntabs, to_stop, at);
-      cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
-    }
-    p += taken;
-    if (taken > len && s[len] == '\r') p = PastCrLf(data, p, n);
-  }
-  return p - begin;
-}
-
-std::size_t TextLineBuilder::Utf8Lines(const char* data, std::size_t p, std::size_t n, bool more) {
-  const std::size_t begin = p;
-  while (p < n) {
-    // Most lines: one walk finds the end and cuts. Others (long, near the end of the
-    // piece, refused) are scanned first and then cut the quick or the careful way.
-    std::size_t len = kFindEnd;
-    std::size_t taken = 0;
-    if (QuickUtf8Line(data + p, len, 0, n - p)) {
-      taken = len + 1;  // the walk found a LF or CR there
-    } else {
-      std::size_t ntabs = 0;
-      if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
-      CutUtf8Line(data + p, len, ntabs, n - p);
-    }
-    p += taken;
-    if (taken > len && data[p - 1] == '\r') p = PastCrLf(data, p, n);
-  }
-  return p - begin;
-}
-
 namespace {
 
 // What the first bytes of a UTF-8 character say about it, for the quick walk: its cells,
@@ -529,6 +436,109 @@ const Utf8CharTable& CharTable(const ByteKinds& kinds) {
 
 }  // namespace
 
+TextLineBuilder::TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, DisplayLines& out)
+    : kinds_(kinds),
+      tab_(static_cast<std::uint64_t>(std::clamp(tab, 1, static_cast<int>(kSpaceCount)))),
+      cpl_(static_cast<std::size_t>(std::max(cpl, 1))),
+      utf8_(&kinds.code_page() == &platform::Utf8CodePage()),
+      wide_blocks_(UsingUtf8WideBlocks()),
+      cutter_(kinds, cpl, out),
+      out_(out) {
+  if (kinds.cells_are_bytes() || utf8_) {
+    tabs_.reset(new std::uint32_t[kWholeLineLimit]);
+    for (std::size_t c = 0; c < kStopTable; ++c) {
+      to_stop_[c] = static_cast<std::uint8_t>(tab_ - c % tab_);
+    }
+  }
+  if (utf8_) {
+    cuts_.reset(new std::uint32_t[kWholeLineLimit + 1]);
+    const Utf8CharTable& table = CharTable(kinds_);
+    walk_ = std::make_unique<Utf8Walk>();
+    walk_->cpl = cpl_;
+    walk_->tab = tab_;
+    walk_->to_stop = to_stop_.data();
+    walk_->row_of_pair = table.row_of_pair();
+    walk_->rows = table.rows();
+    walk_->cuts = cuts_.get();
+  }
+}
+
+bool TextLineBuilder::ScanWholeLine(const char* data, std::size_t p, std::size_t n, bool more,
+                                    std::size_t& len, std::size_t& ntabs, std::size_t& taken) {
+  const std::size_t avail = std::min(n - p, kWholeLineLimit);
+  len = ScanLine(data + p, avail, tabs_.get(), ntabs);
+  taken = len + 1;
+  if (len == avail) {
+    // No end in sight: the last line of the file, or one for the byte-by-byte path.
+    if (more || n - p > kWholeLineLimit) return false;
+    taken = len;
+  }
+  return true;
+}
+
+std::size_t TextLineBuilder::PastCrLf(const char* data, std::size_t p, std::size_t n) {
+  // CR LF is one terminator; a CR at the end of the piece leaves its LF to Feed.
+  if (p < n && data[p] == '\n') return p + 1;
+  if (p == n) after_cr_ = true;
+  return p;
+}
+
+std::size_t TextLineBuilder::ByteLines(const char* data, std::size_t p, std::size_t n, bool more) {
+  const std::size_t begin = p;
+  const auto to_stop = [this](std::size_t column) { return ToStop(column); };
+  while (p < n) {
+    const std::size_t avail = std::min(n - p, kWholeLineLimit);
+    {
+      char* const at = out_.Reserve(kQuickRoom + kQuickSlack);
+      std::size_t len = 0;
+      char* end = nullptr;
+      if (QuickLine(kinds_, data + p, avail, at, at + kQuickRoom, tab_, to_stop, len, end)) {
+        cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
+        p += len + 1;
+        if (data[p - 1] == '\r') p = PastCrLf(data, p, n);
+        continue;
+      }
+    }
+    std::size_t len = 0;
+    std::size_t ntabs = 0;
+    std::size_t taken = 0;
+    if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
+    const char* const s = data + p;
+    if (ntabs == 0) {
+      char* const at = out_.Reserve(len);
+      std::memcpy(at, s, len);
+      cutter_.CutWritten(at, len);
+    } else {
+      char* const at = out_.Reserve(len + ntabs * (tab_ - 1));
+      const char* const end = ExpandByteTabs(kinds_, s, len, tabs_.get(), ntabs, to_stop, at);
+      cutter_.CutWritten(at, static_cast<std::size_t>(end - at));
+    }
+    p += taken;
+    if (taken > len && s[len] == '\r') p = PastCrLf(data, p, n);
+  }
+  return p - begin;
+}
+
+std::size_t TextLineBuilder::Utf8Lines(const char* data, std::size_t p, std::size_t n, bool more) {
+  const std::size_t begin = p;
+  while (p < n) {
+    // Most lines: one walk finds the end and cuts. Others (long, near the end of the
+    // piece, refused) are scanned first and then cut the quick or the careful way.
+    std::size_t len = kFindEnd;
+    std::size_t taken = 0;
+    if (QuickUtf8Line(data + p, len, 0, n - p)) {
+      taken = len + 1;  // the walk found a LF or CR there
+    } else {
+      std::size_t ntabs = 0;
+      if (!ScanWholeLine(data, p, n, more, len, ntabs, taken)) break;
+      CutUtf8Line(data + p, len, ntabs, n - p);
+    }
+    p += taken;
+    if (taken > len && data[p - 1] == '\r') p = PastCrLf(data, p, n);
+  }
+  return p - begin;
+}
+
 void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t ntabs,
                                   std::size_t readable) {
   std::size_t known = len;
@@ -540,18 +550,11 @@ bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t
   static_assert(kStopTable == Utf8Walk::kStopTable && kFindEndRoom == Utf8Walk::kFindEndRoom);
   const bool find_end = len == kFindEnd;
   if (find_end && tab_ > 16) return false;
-  const Utf8CharTable& table = CharTable(kinds_);
-  Utf8Walk walk;
+  Utf8Walk& walk = *walk_;  // the table and the layout were set once
   walk.line = s;
   walk.len = find_end ? Utf8Walk::kFindEnd : len;
   walk.readable = readable;
   walk.out = out_.Reserve((find_end ? kFindEndRoom : len + ntabs * (tab_ - 1)) + Utf8Walk::kSlack);
-  walk.cpl = cpl_;
-  walk.tab = tab_;
-  walk.to_stop = to_stop_.data();
-  walk.row_of_pair = table.row_of_pair();
-  walk.rows = table.rows();
-  walk.cuts = cuts_.get();
   if (!(wide_blocks_ ? QuickUtf8WalkWide(walk) : QuickUtf8WalkBasic(walk))) return false;
   len = walk.len;
   for (std::size_t c = 0; c < walk.ncuts; ++c) out_.AddWritten(walk.cuts[c]);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "folvet/doc/display_lines.h"
+#include "folvet/doc/utf8_walk.h"
 #include "platform/codepage.h"
 
 namespace folvet {
@@ -107,6 +108,9 @@ class LineCutter {
 class TextLineBuilder {
  public:
   TextLineBuilder(const ByteKinds& kinds, int tab, int cpl, DisplayLines& out);
+  // Holds pointers into itself.
+  TextLineBuilder(const TextLineBuilder&) = delete;
+  TextLineBuilder& operator=(const TextLineBuilder&) = delete;
 
   // Takes the next bytes of the file. When `more` is true, a character whose bytes
   // reach the end of `piece` may continue in the next piece and is left unconsumed;
@@ -163,6 +167,7 @@ class TextLineBuilder {
   DisplayLines& out_;
   std::unique_ptr<std::uint32_t[]> tabs_;           // offsets of the tabs of one line
   std::unique_ptr<std::uint32_t[]> cuts_;           // display line lengths of one UTF-8 line
+  std::unique_ptr<Utf8Walk> walk_;                  // UTF-8: what each quick walk works with
   std::array<std::uint8_t, kStopTable> to_stop_{};  // ToStop for short lines, no division
 };
 
