@@ -8,22 +8,29 @@
 #include "folvet/doc/utf8_walk.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define FOLVET_UTF8_AVX2 1
 #include <immintrin.h>
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#include "folvet/doc/utf8_walk_impl.h"
 
 namespace folvet {
 namespace {
 
 // Every byte value repeated 32 times. Constants are read from here: for vectors it
 // could build itself the compiler fills registers byte by byte again in every block.
+// Filled at start-up on every processor, so it stays outside the AVX2 code below.
 alignas(32) std::uint8_t g_repeated[256][32];
 const bool g_repeated_filled = [] {
   for (int b = 0; b < 256; ++b) std::memset(g_repeated[b], b, 32);
   return true;
 }();
+
+}  // namespace
+}  // namespace folvet
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#include "folvet/doc/utf8_walk_impl.h"
+
+namespace folvet {
+namespace {
 
 struct Avx2Lanes {
   static constexpr unsigned kWidth = 32;
