@@ -547,12 +547,11 @@ void TextLineBuilder::CutUtf8Line(const char* s, std::size_t len, std::size_t nt
 
 bool TextLineBuilder::QuickUtf8Line(const char* s, std::size_t& len, std::size_t ntabs,
                                     std::size_t readable) {
-  static_assert(kStopTable == Utf8Walk::kStopTable && kFindEndRoom == Utf8Walk::kFindEndRoom);
   const bool find_end = len == kFindEnd;
   if (find_end && tab_ > 16) return false;
   Utf8Walk& walk = *walk_;  // the table and the layout were set once
   walk.line = s;
-  walk.len = find_end ? Utf8Walk::kFindEnd : len;
+  walk.len = len;
   walk.readable = readable;
   walk.out = out_.Reserve((find_end ? kFindEndRoom : len + ntabs * (tab_ - 1)) + Utf8Walk::kSlack);
   if (!(wide_blocks_ ? QuickUtf8WalkWide(walk) : QuickUtf8WalkBasic(walk))) return false;

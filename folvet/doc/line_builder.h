@@ -144,15 +144,15 @@ class TextLineBuilder {
   // The quick way for lines of well-formed characters of up to three bytes; false (and no
   // line added) for any other line, which the careful way then takes. With `len`
   // kFindEnd the walk also finds the line's end (a LF or CR) and sets `len`.
-  static constexpr std::size_t kFindEnd = ~std::size_t{0};
-  static constexpr std::size_t kFindEndRoom = 4096;
+  static constexpr std::size_t kFindEnd = Utf8Walk::kFindEnd;
+  static constexpr std::size_t kFindEndRoom = Utf8Walk::kFindEndRoom;
   bool QuickUtf8Line(const char* s, std::size_t& len, std::size_t ntabs, std::size_t readable);
   void CarefulUtf8Line(const char* s, std::size_t len, std::size_t ntabs);
   // Spaces that take the expanded line from `column` to its next tab stop.
   std::size_t ToStop(std::size_t column) const {
     return column < kStopTable ? to_stop_[column] : tab_ - column % tab_;
   }
-  static constexpr std::size_t kStopTable = 4096;
+  static constexpr std::size_t kStopTable = Utf8Walk::kStopTable;
 
   const ByteKinds& kinds_;
   const std::uint64_t tab_;

@@ -129,13 +129,16 @@ bool QuickWalk(Utf8Walk& w) {
   const std::uint16_t* const row_of_pair = w.row_of_pair;
   const std::uint8_t* const rows = w.rows;
   std::uint32_t* const cuts = w.cuts;
+  // The table's answer for a character starting with b0, b1, b2.
+  const auto answer = [row_of_pair, rows](unsigned b0, unsigned b1, unsigned b2) {
+    return static_cast<unsigned>(rows[std::size_t{row_of_pair[b0 | b1 << 8]} << 8 | b2]);
+  };
   // Reads four bytes at once (three are used): only where four are readable.
-  const auto info_at = [row_of_pair, rows](const unsigned char* c) {
+  const auto info_at = [answer](const unsigned char* c) {
     std::uint32_t four;
     std::memcpy(&four, c, 4);
     four = LittleEndian(four);
-    return static_cast<unsigned>(
-        rows[std::size_t{row_of_pair[four & 0xFFFFu]} << 8 | ((four >> 16) & 0xFFu)]);
+    return answer(four & 0xFFu, (four >> 8) & 0xFFu, (four >> 16) & 0xFFu);
   };
   const auto spaces_to_stop = [to_stop, tab](std::uint64_t column) -> std::size_t {
     return column < Utf8Walk::kStopTable ? to_stop[column]
@@ -317,7 +320,7 @@ bool QuickWalk(Utf8Walk& w) {
     if ((u[p] & 0xC0u) == 0x80u) continue;
     const unsigned b1 = p + 1 < len ? u[p + 1] : 0u;
     const unsigned b2 = p + 2 < len ? u[p + 2] : 0u;
-    const unsigned info = rows[std::size_t{row_of_pair[u[p] | b1 << 8]} << 8 | b2];
+    const unsigned info = answer(u[p], b1, b2);
     refused |= info & Utf8CharInfo::kRefused;
     claimed += (info >> Utf8CharInfo::kLengthShift) & 3u;
     place(p + shift, info & Utf8CharInfo::kCells);
