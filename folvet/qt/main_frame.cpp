@@ -432,8 +432,8 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 void CMainFrame::OnHelp() {
-  // The help file sits beside the program, named after it.
-  const QString path = QApplication::applicationFilePath() + ".html";
+  // The manual is installed beside the program; the desktop's browser shows it.
+  const QString path = QApplication::applicationDirPath() + "/folvet.html";
   if (QFileInfo::exists(path)) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return;

@@ -179,8 +179,8 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
                 .exit_code,
             0);
   const std::string package = unpacked + "/Folvet";
-  for (const char* f :
-       {"setup", "Setup.ini", "folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt"}) {
+  for (const char* f : {"setup", "Setup.ini", "folvet", "icons/folvet.svg", "ReadMe.txt",
+                        "ReadMe_en.txt", "folvet.html", "folvet-help/main-window.png"}) {
     EXPECT_TRUE(fs::exists(package + "/" + f)) << f;
   }
   const setup::SetupIni test_ini(package + "/Setup.ini");
