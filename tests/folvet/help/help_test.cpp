@@ -100,9 +100,12 @@ class HelpCommandTest : public ::testing::Test {
 };
 
 TEST_F(HelpCommandTest, F1AndTopicsOpenTheInstalledManualOnTheDesktop) {
-  ASSERT_EQ(QCoreApplication::applicationDirPath(), QString(kInstalledFolder))
+  // The program's folder as the system names it (a build folder reached through a link
+  // has another name on the command line).
+  const QString folder = QFileInfo(kInstalledFolder).canonicalFilePath();
+  ASSERT_EQ(QCoreApplication::applicationDirPath(), folder)
       << "this test program must sit beside the folvet program";
-  const QString manual = QString(kInstalledFolder) + "/folvet.html";
+  const QString manual = folder + "/folvet.html";
   ASSERT_TRUE(QFileInfo::exists(manual));
   CMainFrame& frame = *app_->m_pMainWnd;
   frame.show();
