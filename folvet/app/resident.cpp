@@ -77,6 +77,9 @@ PrintOutcome PrintAndRemoveFile(const std::string& path, ResidentFiles& files, R
 }
 
 bool ResidentWatcher::PassOver(const FoundFile& file) {
+  // An empty file is nothing to print (it may be one being written): it is passed over,
+  // so it never holds back the files after it in the folder.
+  if (file.size == 0) return true;
   // A file we may not read can never be printed; following it would hold back its
   // folder and every other set for good.
   if (!files_.CanRead(file.path)) return true;
@@ -116,7 +119,6 @@ TickOutcome ResidentWatcher::Tick(std::string& candidate, long& candidate_size) 
       candidate_size = static_cast<long>(first->size);
     }
   }
-  // An empty first match is no candidate either: the folder waits until it is gone.
   if (candidate_size != 0) return TickOutcome::kFound;
   host_.SelectPreviousSet();
   return TickOutcome::kRotated;

@@ -106,6 +106,25 @@ bool Exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }
 
+// The real file system, but a folder lists its entries sorted by name (a file system's
+// own order is not ours to choose). Each entry is looked up through the real search.
+class SortedFiles : public TestFiles {
+ public:
+  std::optional<FoundFile> FindFirstFile(const std::string& pattern,
+                                         const PassOver& pass_over) override {
+    const std::string folder = PatternFolder(pattern);
+    const QStringList names =
+        QDir(QString::fromStdString(folder))
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    for (const QString& name : names) {
+      if (auto found = ResidentFiles::FindFirstFile(folder + name.toStdString(), pass_over))
+        return found;
+    }
+    return std::nullopt;
+  }
+};
+
 TEST(FindFirstFileTest, PatternsAndWhatTheyOffer) {
   QTemporaryDir dir;
   const std::string root = dir.path().toStdString();
@@ -244,6 +263,27 @@ TEST(ResidentWatcherTest, NothingToFollowSelectsThePreviousSet) {
     EXPECT_EQ(host.current, "A4Port");
     EXPECT_EQ(size, 0);
   }
+  EXPECT_TRUE(Exists(empty));
+}
+
+TEST(ResidentWatcherTest, EmptyFileFirstInTheFolderHoldsNothingBack) {
+  WatchFixture f;
+  f.host.AddSet("A", f.spool + "/*.*");
+  f.host.AddSet("B", "");
+  SortedFiles sorted;
+  ResidentWatcher watcher(f.host, sorted);
+  const std::string empty = f.File("a empty.txt", "");
+  const std::string later = f.File("b later.txt", "0123456789");
+  std::string candidate;
+  long size = 0;
+  EXPECT_EQ(watcher.Tick(candidate, size), TickOutcome::kFound);
+  EXPECT_EQ(candidate, later);
+  EXPECT_EQ(watcher.Tick(candidate, size), TickOutcome::kPrintTried);
+  EXPECT_FALSE(Exists(later));
+  // The empty file is never printed nor removed; with nothing else there the watcher
+  // moves on to the previous set.
+  EXPECT_EQ(watcher.Tick(candidate, size), TickOutcome::kRotated);
+  EXPECT_EQ(f.host.current, "B");
   EXPECT_TRUE(Exists(empty));
 }
 
