@@ -109,5 +109,8 @@ int main(int argc, char** argv) {
   QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&app] { WriteReport(app, true); });
   if (const char* shot = std::getenv("FOLVET_SCREENSHOT"); shot && *shot)
     ScheduleScreenshot(app, shot);
-  return qapp.exec();
+  const int status = qapp.exec();
+  // A script learns from the exit status that a file of its command line did not open
+  // or did not print.
+  return status != 0 ? status : app.command_line_failed() ? 1 : 0;
 }

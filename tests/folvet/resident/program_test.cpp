@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -98,6 +99,7 @@ class ResidentProgramTest : public ::testing::Test {
     sets.Set().Check = true;
     ASSERT_TRUE(sets.SaveSet());
     ASSERT_TRUE(SaveResidentFlag(profile, true));
+    Prepare(sets);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home_.path());
@@ -114,6 +116,8 @@ class ResidentProgramTest : public ::testing::Test {
     program_.start(kProgram, {"/A4Port2"});
     ASSERT_TRUE(program_.waitForStarted(10000));
   }
+  // Runs before the program starts: more sets, files already in the folders.
+  virtual void Prepare(CDeviceSetDlg& sets) { (void)sets; }
   void TearDown() override {
     program_.terminate();
     if (!program_.waitForFinished(5000)) program_.kill();
@@ -190,6 +194,37 @@ TEST_F(ResidentProgramTest, FileWrittenSlowlyIsPrintedOnceAndComplete) {
   const std::vector<Word> words = ReadWords(pdfs_ + "/slow.txt.pdf");
   EXPECT_TRUE(Find(words, "L001"));
   EXPECT_TRUE(Find(words, "L060"));
+}
+
+// A4Port2 watches a folder holding only a link to a file outside it, A4Port (the set
+// before it) a second folder with one file. The first tick looks at the link's folder,
+// so when the second folder's file has come out, the link has had its turn.
+class ResidentLinkTest : public ResidentProgramTest {
+ protected:
+  void Prepare(CDeviceSetDlg& sets) override {
+    outside_ = home_.path() + "/outside secret.txt";
+    std::ofstream(outside_.toStdString()) << NumberedLines(1, 3);
+    ASSERT_EQ(::symlink(outside_.toUtf8().constData(), (spool_ + "/link.txt").toUtf8().constData()),
+              0);
+    other_ = home_.path() + "/other";
+    QDir().mkpath(other_);
+    std::ofstream((other_ + "/marker.txt").toStdString()) << "marker";
+    sets.LoadSet("A4Port");
+    sets.AcceptPrinter(PdfPrinterIdentity());
+    sets.Set().Folder = other_.toStdString() + "/*.*";
+    sets.Set().Check = true;
+    ASSERT_TRUE(sets.SaveSet());
+  }
+  QString outside_;
+  QString other_;
+};
+
+TEST_F(ResidentLinkTest, LinkIsNeitherFollowedNorRemoved) {
+  ASSERT_TRUE(WaitUntil([&] { return QDir(other_).isEmpty(); }))
+      << program_.readAllStandardError().toStdString();
+  EXPECT_EQ(Pdfs(), QStringList{"marker.txt.pdf"});
+  EXPECT_EQ(Spool(), QStringList{"link.txt"});
+  EXPECT_TRUE(QFileInfo(outside_).exists());
 }
 
 TEST_F(ResidentProgramTest, EmptyFilesHoldNoOtherFileBack) {

@@ -135,20 +135,26 @@ TEST(ResidentModeTest, TicksPrintEachFileWithTheCurrentSetAndRemoveIt) {
   EXPECT_TRUE(f.messages.empty());
 }
 
-TEST(ResidentModeTest, JobThePrinterRefusesLeavesTheFileForALaterTick) {
+TEST(ResidentModeTest, JobThePrinterRefusesLeavesTheFileUntilResidentModeIsEnteredAgain) {
   ResidentFixture f;
   ASSERT_TRUE(f.Start());
   const std::string spool = f.Folder();
   f.WatchWith("A4Port", spool + "/*.*");
+  ToggleResident(f);
+  f.Minimise();
   const std::string path = spool + "/a.txt";
   f.Write(path, "0123456789");
   f.print_succeeds = false;
-  f.Tick();
-  f.Tick();
+  for (int i = 0; i < 8; ++i) f.Tick();
+  // Tried once, not at every tick: the printer's complaint is heard once.
   EXPECT_EQ(f.prints.size(), 1u);
   EXPECT_TRUE(Exists(path));
   EXPECT_TRUE(f.app->documents().empty());
+  // The user mends the printer, restores the window and sends it back to the tray.
   f.print_succeeds = true;
+  f.frame().ShowWindow(kSwRestore);
+  f.Minimise();
+  f.WatchWith("A4Port", spool + "/*.*");
   f.Tick();
   f.Tick();
   EXPECT_EQ(f.prints.size(), 2u);

@@ -39,6 +39,7 @@ class StartupTest : public ::testing::Test {
     env.insert("FOLVET_TEST_REPORT", home_.path() + "/report");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TMPDIR", home_.path());
+    env.insert("FOLVET_PDF_DIR", home_.path() + "/pdf");
     if (!show_command.isEmpty()) env.insert("WINDOW_SHOW_COMMAND", show_command);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home_.path());
@@ -108,12 +109,10 @@ TEST_F(StartupTest, MissingFileIsReportedAndTheRestOfTheLineRuns) {
   ASSERT_TRUE(here.open(QIODevice::WriteOnly));
   here.write("hello\r\n");
   here.close();
-  // Given relative to the working folder: an absolute path that does not exist would
-  // name an output set.
   const ProgramRun run = Start({"no such file.txt", here.fileName(), "/A4Port2", "/Quit"});
   const QString missing = home_.path() + "/no such file.txt";
   ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   // Without a display the box goes to standard error: caption, then text.
   EXPECT_NE(run.err.find("Folvet\n" + missing.toStdString() + " が見つかりませんでした。\n"),
             std::string::npos)
@@ -122,6 +121,59 @@ TEST_F(StartupTest, MissingFileIsReportedAndTheRestOfTheLineRuns) {
   EXPECT_EQ(run.report.at("document"), "here.txt");
   EXPECT_EQ(run.report.at("menu"), "129");
   EXPECT_EQ(run.report.at("caption"), "Folvet to A4Port2");
+}
+
+TEST_F(StartupTest, ScriptsLearnFromExitStatusAndStandardErrorWhatFailed) {
+  const QString here = home_.path() + "/here.txt";
+  QFile file(here);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("hello\r\n");
+  file.close();
+  // A4Port's stored printer is gone from the system.
+  {
+    auto registry = platform::NewFileRegistry(RegistryFolder().toStdString());
+    platform::AppProfile profile(*registry, "Software\\By Oskavi\\Folvet");
+    ASSERT_TRUE(Start({"/Quit"}).finished);  // the factory sets are there
+    profile.WriteInt("DeviceSet\\A4Port", "PrinterInit", 1);
+    profile.WriteString("DeviceSet\\A4Port", "Driver", "Gone Model");
+    profile.WriteString("DeviceSet\\A4Port", "Device", "GonePrinter");
+    profile.WriteString("DeviceSet\\A4Port", "Output", "ipp://nowhere.invalid/gone");
+  }
+  const std::string missing = home_.path().toStdString() + "/nope.txt";
+  struct Case {
+    const char* what;
+    QStringList args;
+    int exit_code;
+    std::string err;  // expected on standard error ("" for nothing)
+  } cases[] = {
+      {"printed", {"/Hide", here, "/Print", "/Quit"}, 0, ""},
+      {"a missing absolute path",
+       {"/Hide", QString::fromStdString(missing), "/Print", "/Quit"},
+       1,
+       missing + " が見つかりませんでした。"},
+      {"the set's printer is gone",
+       {"/Hide", "/A4Port", here, "/Print", "/Quit"},
+       1,
+       "印刷ｼﾞｮﾌﾞを開始できませんでした。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = Start(c.args);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err.find("Folvet\n"), std::string::npos) << run.err;
+    } else {
+      EXPECT_NE(run.err.find("Folvet\n" + c.err + "\n"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_TRUE(QFile::exists(home_.path() + "/pdf/here.txt.pdf"));
+  // The missing path made no output set.
+  QFile store(RegistryFolder() + "/HKEY_CURRENT_USER.reg");
+  ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+  const std::string text = store.readAll().toStdString();
+  EXPECT_NE(text.find("DeviceSet\\A4Port]"), std::string::npos);
+  EXPECT_EQ(text.find("nope"), std::string::npos) << text;
 }
 
 TEST_F(StartupTest, PlacementIsSavedWithShowCommandFiveAndRestored) {
