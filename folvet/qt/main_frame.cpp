@@ -380,6 +380,15 @@ void CMainFrame::ShowWindow(int show_command) {
 }
 
 void CMainFrame::OnClose() {
+  // A window that was never shown (a script's "/Hide FILE /Print /Quit") has no place
+  // of the user's to keep: saving its unused rectangle would move the next window.
+  if (ever_shown_) SavePlacement();
+  if (app_.resident_hooks()) app_.resident_hooks()->OnClose(*this);
+  idle_timer_->stop();
+  app_.CloseAllDocuments();
+}
+
+void CMainFrame::SavePlacement() {
   WindowPlacement placement;
   const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
   placement.showCmd = kShowCommandShow;
@@ -389,9 +398,6 @@ void CMainFrame::OnClose() {
   placement.right = normal.left() + normal.width();
   placement.bottom = normal.top() + normal.height();
   SaveWindowPlacement(app_.profile(), placement);
-  if (app_.resident_hooks()) app_.resident_hooks()->OnClose(*this);
-  idle_timer_->stop();
-  app_.CloseAllDocuments();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -73,9 +73,12 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
 
   // Shows the window with a show command number (1 normal, 2/6/7 minimised, 3 maximised...).
   void ShowWindow(int show_command);
-  // Saves the placement, stops resident watching and closes the documents.
+  // Saves the placement (of a window that was shown), stops resident watching and
+  // closes the documents.
   void OnClose();
   bool ever_shown() const { return ever_shown_; }
+  // Writes the normal rectangle with show command 5 to "WindowPos"/"Value".
+  void SavePlacement();
 
   // Members resident printing works with.
   bool m_bInTray = false;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,9 +84,16 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
 
   // The saved rectangle is applied now; the window becomes visible only at the end, so
   // a "/Quit" run (printing from a script) never flashes a window.
-  if (const auto placement = LoadWindowPlacement(profile_)) {
-    m_pMainWnd->setGeometry(placement->left, placement->top, placement->right - placement->left,
-                            placement->bottom - placement->top);
+  if (const auto stored = LoadWindowPlacement(profile_)) {
+    std::vector<ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      const QRect area = screen->availableGeometry();
+      screens.push_back(
+          {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    }
+    const WindowPlacement placement = KeepTitleBarOnScreen(*stored, screens);
+    m_pMainWnd->setGeometry(placement.left, placement.top, placement.right - placement.left,
+                            placement.bottom - placement.top);
   }
   m_pMainWnd->DragAcceptFiles(true);
 

@@ -44,6 +44,25 @@ class SettingsRecorder : public SettingsHooks {
   std::function<void(CDeviceSet&)> change_layout;
 };
 
+TEST(MainFrameTest, PlacementIsSavedOnlyFromAWindowThatWasShown) {
+  {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({"/Quit"}));  // closes once the event loop runs; never shown
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.app->m_pMainWnd->ever_shown());
+    f.app->m_pMainWnd->close();
+    EXPECT_EQ(f.app->profile().GetString("WindowPos", "Value", "absent"), "absent");
+  }
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  f.app->m_pMainWnd->setGeometry(40, 50, 700, 500);
+  f.app->m_pMainWnd->showMaximized();
+  QCoreApplication::processEvents();
+  f.app->m_pMainWnd->close();
+  // Saved as shown (5), with the normal rectangle, also from a maximised window.
+  EXPECT_EQ(f.app->profile().GetString("WindowPos", "Value", ""), "0,5,-1,-1,-1,-1,40,50,740,550");
+}
+
 TEST(MainFrameTest, CaptionAndTipNameTheCurrentSet) {
   AppFixture f;
   ASSERT_TRUE(f.Start());

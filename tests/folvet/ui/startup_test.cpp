@@ -176,26 +176,37 @@ TEST_F(StartupTest, ScriptsLearnFromExitStatusAndStandardErrorWhatFailed) {
   EXPECT_EQ(text.find("nope"), std::string::npos) << text;
 }
 
-TEST_F(StartupTest, PlacementIsSavedWithShowCommandFiveAndRestored) {
-  WritePlacement("0,3,-1,-1,-1,-1,40,50,740,550");
-  ASSERT_TRUE(Start({"/Quit"}).finished);
-  EXPECT_EQ(ReadPlacement(), "0,5,-1,-1,-1,-1,40,50,740,550");
-  // Saved as shown, so a second run restores the same normal rectangle.
-  ASSERT_TRUE(Start({"/Quit"}).finished);
-  EXPECT_EQ(ReadPlacement(), "0,5,-1,-1,-1,-1,40,50,740,550");
-}
-
-TEST_F(StartupTest, MalformedPlacementIsIgnored) {
-  for (const char* bad : {"", "1,2,3", "garbage", "0,5,-1,-1,-1,-1,x,50,740,550"}) {
-    SCOPED_TRACE(bad);
-    WritePlacement(bad);
+TEST_F(StartupTest, QuietRunLeavesThePlacementAlone) {
+  // Nothing stored: a run whose window never showed stores nothing.
+  ASSERT_TRUE(Start({"/Hide", "/Quit"}).finished);
+  EXPECT_EQ(ReadPlacement(), "");
+  for (const char* stored : {"0,5,-1,-1,-1,-1,40,50,740,550", "garbage", "1,2,3"}) {
+    SCOPED_TRACE(stored);
+    WritePlacement(stored);
     const ProgramRun run = Start({"/Quit"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
-    // The window kept the position the system gave it, and that is what is saved.
-    const std::string saved = ReadPlacement();
-    EXPECT_EQ(saved.rfind("0,5,", 0), 0u) << saved;
-    EXPECT_EQ(saved.find("40,50,740,550"), std::string::npos);
+    EXPECT_EQ(ReadPlacement(), stored);
+  }
+}
+
+TEST_F(StartupTest, StoredPlacementIsRestoredAndBroughtBackOnScreen) {
+  struct Case {
+    const char* stored;
+    const char* geometry;  // x,y,width,height of the window after start-up
+  } cases[] = {
+      {"0,5,-1,-1,-1,-1,40,50,740,550", "40,50,700,500"},
+      // Written by a quiet run of an older version: the title bar would be above the screen.
+      {"0,5,-1,-1,-1,-1,0,0,640,480", "0,32,640,480"},
+      // Saved on a screen that is gone.
+      {"0,5,-1,-1,-1,-1,-3000,-3000,-2360,-2520", "0,32,640,480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WritePlacement(c.stored);
+    const ProgramRun run = Start({}, QString(), 3000);
+    EXPECT_EQ(run.report.at("shown"), "1");
+    EXPECT_EQ(run.report.at("geometry"), c.geometry);
   }
 }
 
