@@ -28,6 +28,7 @@
 #include "folvet/qt/message_box.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/view/qt/folvet_view.h"
 
 namespace folvet {
 
@@ -140,6 +141,10 @@ bool CMainFrame::LoadFrame() {
   auto* message = new QLabel(QString::fromStdString(res::LoadString(res::IDS_IDLE_MESSAGE)), bar);
   message->setObjectName("pane0");
   bar->addWidget(message, 1);
+  // "n / N": the active document's sheet and its sheet count.
+  sheet_pane_ = new QLabel(bar);
+  sheet_pane_->setObjectName("sheets");
+  bar->addPermanentWidget(sheet_pane_);
   for (int pane : res::StatusBarPanes()) {
     if (pane == 0) continue;
     // The lock-key states cannot be read portably, so the indicators stay greyed.
@@ -291,6 +296,15 @@ void CMainFrame::FillWindowList(QMenu* menu) {
 }
 
 void CMainFrame::UpdateCommandUI() {
+  QString sheets;
+  if (CChildFrame* active = MDIGetActive()) {
+    const CFolvetView* view = active->view();
+    if (view && view->GetDocument()) {
+      const int count = view->GetDocument()->doc().m_nSheets;
+      sheets = QString("%1 / %2").arg(count == 0 ? 0 : view->m_nPage + 1).arg(count);
+    }
+  }
+  if (sheet_pane_ && sheet_pane_->text() != sheets) sheet_pane_->setText(sheets);
   for (auto& [id, action] : actions_) {
     const CCmdUI ui = app_.UpdateCommand(id);
     // The recent-file placeholder stays grey; the files themselves take its place.

@@ -121,6 +121,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   bool accept_drops_ = true;
   bool closing_ = false;
   bool ever_shown_ = false;
+  QLabel* sheet_pane_ = nullptr;
 };
 
 }  // namespace folvet

@@ -77,6 +77,10 @@ constexpr int ID_PAGE_ABOVE = 32786;
 constexpr int ID_PAGE_BELOW = 32787;
 constexpr int ID_PAGE_LEFT = 32788;
 constexpr int ID_PAGE_RIGHT = 32789;
+// The first and the last sheet (Ctrl+Home, Ctrl+End): with thousands of sheets, stepping
+// one by one is no way to reach the end.
+constexpr int ID_FIRST_SHEET = 32790;
+constexpr int ID_LAST_SHEET = 32791;
 
 // Window-message numbers that still mean something here (notification callbacks).
 constexpr int WM_USER = 0x0400;

@@ -206,12 +206,12 @@ const std::vector<int>& ToolBarButtons(int id) {
 
 const std::vector<Accelerator>& Accelerators(int id) {
   static const std::vector<Accelerator> main = {
-      {"Ctrl+O", ID_FILE_OPEN},      {"Ctrl+P", ID_FILE_PRINT},     {"F1", ID_HELP},
-      {"Shift+F1", ID_CONTEXT_HELP}, {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},
-      {"PgUp", ID_PREV_SHEET},       {"PgDown", ID_NEXT_SHEET},     {"Up", ID_LINE_ABOVE},
-      {"Down", ID_LINE_BELOW},       {"Left", ID_LINE_LEFT},        {"Right", ID_LINE_RIGHT},
-      {"Shift+Up", ID_PAGE_ABOVE},   {"Shift+Down", ID_PAGE_BELOW}, {"Shift+Left", ID_PAGE_LEFT},
-      {"Shift+Right", ID_PAGE_RIGHT}};
+      {"Ctrl+O", ID_FILE_OPEN},       {"Ctrl+P", ID_FILE_PRINT},     {"F1", ID_HELP},
+      {"Shift+F1", ID_CONTEXT_HELP},  {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},
+      {"PgUp", ID_PREV_SHEET},        {"PgDown", ID_NEXT_SHEET},     {"Up", ID_LINE_ABOVE},
+      {"Down", ID_LINE_BELOW},        {"Left", ID_LINE_LEFT},        {"Right", ID_LINE_RIGHT},
+      {"Shift+Up", ID_PAGE_ABOVE},    {"Shift+Down", ID_PAGE_BELOW}, {"Shift+Left", ID_PAGE_LEFT},
+      {"Shift+Right", ID_PAGE_RIGHT}, {"Ctrl+Home", ID_FIRST_SHEET}, {"Ctrl+End", ID_LAST_SHEET}};
   static const std::vector<Accelerator> none;
   return id == IDR_MAINFRAME ? main : none;
 }

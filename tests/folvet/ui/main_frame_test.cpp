@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
@@ -239,6 +241,52 @@ TEST(MainFrameTest, ScrollKeysAndSheetStepsKeepThePosition) {
   EXPECT_EQ(view->GetScrollPosition(), bottom_right);
   f.app->OnCommand(res::ID_PAGE_BELOW);  // already at the bottom edge
   EXPECT_EQ(view->GetScrollPosition(), bottom_right);
+}
+
+// A key the view gets itself: a sheet command's key arrives there when its command is
+// disabled (an enabled one is taken by the command's shortcut first).
+void PressKey(QWidget* view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(view, &press);
+}
+
+TEST(MainFrameTest, SheetKeysNeverScrollAndReachTheEnds) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start({"/A4Port", f.WriteLines("t.txt", 64 * 4 + 1)}));  // 5 sheets
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  frame.resize(640, 480);
+  frame.show();
+  for (int i = 0; i < 50 && !frame.windowHandle()->isExposed(); ++i) QApplication::processEvents();
+  CFolvetView* view = f.app->GetActiveView();
+  view->viewport()->repaint();
+  auto sheets = [&] {
+    frame.UpdateCommandUI();
+    return frame.findChild<QLabel*>("sheets")->text().toStdString();
+  };
+  EXPECT_EQ(sheets(), "1 / 5");
+  const QPoint top = view->GetScrollPosition();
+  // On the first sheet PageUp is disabled: nothing happens, nothing scrolls.
+  PressKey(view, Qt::Key_PageUp);
+  EXPECT_EQ(view->m_nPage, 0);
+  EXPECT_EQ(view->GetScrollPosition(), top);
+  PressKey(view, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(view->m_nPage, 4);
+  EXPECT_EQ(view->GetScrollPosition(), top);
+  EXPECT_EQ(sheets(), "5 / 5");
+  // On the last sheet PageDown is disabled.
+  PressKey(view, Qt::Key_PageDown);
+  EXPECT_EQ(view->m_nPage, 4);
+  EXPECT_EQ(view->GetScrollPosition(), top);
+  PressKey(view, Qt::Key_PageUp);
+  EXPECT_EQ(view->m_nPage, 3);
+  f.app->OnCommand(res::ID_FIRST_SHEET);
+  EXPECT_EQ(view->m_nPage, 0);
+  EXPECT_FALSE(f.app->UpdateCommand(res::ID_FIRST_SHEET).enabled);
+  EXPECT_TRUE(f.app->UpdateCommand(res::ID_LAST_SHEET).enabled);
+  // The keys are bound to the commands.
+  EXPECT_TRUE(frame.ActionFor(res::ID_LAST_SHEET)->shortcuts().contains(QKeySequence("Ctrl+End")));
+  EXPECT_TRUE(
+      frame.ActionFor(res::ID_FIRST_SHEET)->shortcuts().contains(QKeySequence("Ctrl+Home")));
 }
 
 TEST(MainFrameTest, ClipboardTextBecomesADocumentAndTheFileGoes) {
