@@ -324,6 +324,15 @@ CChildFrame* CMainFrame::MDIGetActive() const {
   return qobject_cast<CChildFrame*>(w);
 }
 
+void CMainFrame::KeepDocumentsMaximised() {
+  QMdiSubWindow* next = mdi_->activeSubWindow();
+  if (!next) {
+    const QList<QMdiSubWindow*> order = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!order.isEmpty()) next = order.back();
+  }
+  if (auto* frame = qobject_cast<CChildFrame*>(next)) frame->ActivateFrame();
+}
+
 void CMainFrame::AddChildFrame(CChildFrame* frame) {
   mdi_->addSubWindow(frame);
 }

@@ -50,6 +50,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   QMdiArea* mdi_area() const { return mdi_; }
   CChildFrame* MDIGetActive() const;
   void AddChildFrame(CChildFrame* frame);
+  // Document windows are always maximised: brings the one now in front up maximised
+  // after a maximised one was taken away.
+  void KeepDocumentsMaximised();
 
   // Enables, disables and checks every menu item, button and key from the update
   // handlers of the command route.

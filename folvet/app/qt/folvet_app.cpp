@@ -238,12 +238,17 @@ void CFolvetApp::CloseDocument(DocHost* doc) {
       if (f && &f->document() == doc) frames.push_back(f);
     }
   }
+  bool maximised = false;
   for (CChildFrame* f : frames) {
+    maximised = maximised || f->isMaximized();
     f->view()->Detach();
     m_pMainWnd->mdi_area()->removeSubWindow(f);
     f->hide();
     f->deleteLater();
   }
+  // Taken out of the area, a maximised window hands nothing on: the one that comes to
+  // the front would show in its small normal size.
+  if (maximised) m_pMainWnd->KeepDocumentsMaximised();
   documents_.erase(std::remove_if(documents_.begin(), documents_.end(),
                                   [doc](const auto& d) { return d.get() == doc; }),
                    documents_.end());

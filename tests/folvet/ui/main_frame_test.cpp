@@ -289,6 +289,37 @@ TEST(MainFrameTest, SheetKeysNeverScrollAndReachTheEnds) {
       frame.ActionFor(res::ID_FIRST_SHEET)->shortcuts().contains(QKeySequence("Ctrl+Home")));
 }
 
+TEST(MainFrameTest, DocumentWindowsStayMaximisedWhenOneCloses) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start({f.WriteLines("a.txt", 3), f.WriteLines("b.txt", 3), f.WriteLines("c.txt", 3),
+                       f.WriteLines("d.txt", 3)}));
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  frame.resize(800, 600);
+  frame.show();
+  for (int i = 0; i < 50 && !frame.windowHandle()->isExposed(); ++i) QApplication::processEvents();
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  settle();
+  // By the user (the document window's close box), then by the close command.
+  for (bool by_user : {true, false}) {
+    SCOPED_TRACE(by_user ? "closed by the user" : "closed by the program");
+    CChildFrame* active = frame.MDIGetActive();
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(active->isMaximized());
+    if (by_user)
+      active->close();
+    else
+      f.app->CloseDocument(&active->document());
+    settle();
+    CChildFrame* next = frame.MDIGetActive();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, active);
+    EXPECT_TRUE(next->isMaximized());
+    EXPECT_GT(next->width(), 400);
+  }
+}
+
 TEST(MainFrameTest, ClipboardTextBecomesADocumentAndTheFileGoes) {
   AppFixture f;
   qputenv("TMPDIR", f.dir.path().toUtf8());
