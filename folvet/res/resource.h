@@ -30,6 +30,8 @@ constexpr int IDS_PRINT_FILE_NAME = 61510;
 constexpr int IDS_PRINT_FILE_FILTER = 61511;
 constexpr int IDS_PRINT_FILE_CAPTION = 61512;
 constexpr int IDS_ALL_FILES_FILTER = 61440;
+// The layout dialog's folder field: a folder alone never yields a file.
+constexpr int IDS_FOLDER_PATTERN_HINT = 61800;
 constexpr int IDS_IDLE_MESSAGE = 57345;  // status bar text when nothing is highlighted
 
 // Commands of the application, frame and documents.

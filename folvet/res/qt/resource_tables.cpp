@@ -109,6 +109,9 @@ const std::map<int, std::string>& StringTable() {
       {IDS_VERSION, "Folvet Ver1.0"},
       {IDS_APPNAME, "Folvet"},
       {IDS_IDLE_MESSAGE, "ﾚﾃﾞｨ"},
+      {IDS_FOLDER_PATTERN_HINT,
+       "ﾌｫﾙﾀﾞの後に *.* などのﾌｧｲﾙ名のﾊﾟﾀｰﾝが必要です (例: ~/spool/*.*)。"
+       "参照で選んだﾌｫﾙﾀﾞにはﾊﾟﾀｰﾝがありません。"},
       {IDS_ALL_FILES_FILTER, "すべてのﾌｧｲﾙ (*.*)"},
       {IDS_FILE_NOT_FOUND, "%1 が見つかりませんでした。"},
       {IDS_FILE_OPEN_FAILED, "%1 を開けませんでした。"},
