@@ -4,7 +4,8 @@
 //
 // Two switches for tests and documentation, read from the environment:
 //   FOLVET_TEST_REPORT=<file>   writes caption, tray tip, current set, whether the main
-//                               window was shown and the open documents after start-up
+//                               window was shown, its normal rectangle and the open
+//                               documents after start-up
 //                               and, after a line "[end]", again when the program ends.
 //   FOLVET_SCREENSHOT=<png>     grabs the screen around the main window after start-up
 //                               and ends; FOLVET_SCREENSHOT_SHOW=menu:<n> or about opens
@@ -45,6 +46,9 @@ void WriteReport(folvet::CFolvetApp& app, bool at_end) {
   out << "tip=" << frame.tray_icon().data().szTip << "\n";
   out << "set=" << app.m_dlgDeviceSet.Set().Name << "\n";
   out << "shown=" << (frame.ever_shown() ? 1 : 0) << "\n";
+  const QRect normal = frame.normalGeometry().isValid() ? frame.normalGeometry() : frame.geometry();
+  out << "geometry=" << normal.x() << "," << normal.y() << "," << normal.width() << ","
+      << normal.height() << "\n";
   out << "menu=" << frame.menu_resource() << "\n";
   out << "documents=" << app.documents().size() << "\n";
   for (const auto& doc : app.documents()) out << "document=" << doc->GetTitle() << "\n";
@@ -109,5 +113,8 @@ int main(int argc, char** argv) {
   QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&app] { WriteReport(app, true); });
   if (const char* shot = std::getenv("FOLVET_SCREENSHOT"); shot && *shot)
     ScheduleScreenshot(app, shot);
-  return qapp.exec();
+  const int status = qapp.exec();
+  // A script learns from the exit status that a file of its command line did not open
+  // or did not print.
+  return status != 0 ? status : app.command_line_failed() ? 1 : 0;
 }

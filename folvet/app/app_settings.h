@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/profile.h"
 
@@ -42,6 +43,19 @@ std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text);
 // before saving, whatever state the window is in, so a restored window is visible.
 std::optional<WindowPlacement> LoadWindowPlacement(const platform::AppProfile& profile);
 bool SaveWindowPlacement(const platform::AppProfile& profile, const WindowPlacement& placement);
+
+// The area of one screen that windows may take, in pixels.
+struct ScreenArea {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+// The stored rectangle is the window's inside; its title bar stands this far above it.
+inline constexpr int kTitleBarHeight = 32;
+// The placement as it is, when the title bar of its rectangle lies on a screen (wide
+// enough to grab); otherwise its rectangle moved onto the nearest screen, and shrunk to
+// that screen when larger. A placement saved on a screen that is gone, or written by a
+// run whose window was never shown, must never leave a window nobody can reach.
+WindowPlacement KeepTitleBarOnScreen(const WindowPlacement& placement,
+                                     const std::vector<ScreenArea>& screens);
 
 // "Loop"/"Enable": resident mode on (a DWORD 1) or off (0, the default).
 bool LoadResidentFlag(const platform::AppProfile& profile);

@@ -67,6 +67,7 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLi
     // A document takes its lines from the set current when it opens.
     if (!result.set_chosen) choose_set(std::string());
     document = host.OpenDocument(path);
+    if (!document) result.failed = true;
   };
 
   for (const std::string& token : args) {
@@ -77,7 +78,7 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLi
     }
     switch (FindSwitch(token)) {
       case Switch::kPrint:
-        if (document) host.PrintFirstView(document, quiet);
+        if (document && !host.PrintFirstView(document, quiet)) result.failed = true;
         break;
       case Switch::kClose:
         if (document) host.CloseDocument(document);
@@ -93,7 +94,10 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLi
         result.quit_at_end = true;
         break;
       case Switch::kNone:
-        if (token.size() > 1 && host.IsExistingFile(token)) {
+        // A missing "/tmp/x.txt" is a path all the same: it is reported as missing rather
+        // than becoming an output set whose key could never be chosen again.
+        if (token.size() > 1 &&
+            (host.IsExistingFile(token) || token.find('/', 1) != std::string::npos)) {
           open_file(token);
         } else {
           choose_set(token.substr(1));

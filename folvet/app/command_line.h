@@ -23,8 +23,9 @@ class CommandLineHost {
   // itself and returns nullptr then.
   virtual void* OpenDocument(const std::string& path) = 0;
   // Prints the first view of the document, with no dialogs when quiet; returns when the
-  // printing has ended. A document without a view prints nothing.
-  virtual void PrintFirstView(void* document, bool quiet) = 0;
+  // printing has ended, true when the printer took the job. A document without a view
+  // prints nothing (false).
+  virtual bool PrintFirstView(void* document, bool quiet) = 0;
   virtual void CloseDocument(void* document) = 0;
   // True when the path names an existing file that is not a folder.
   virtual bool IsExistingFile(const std::string& path) = 0;
@@ -33,6 +34,9 @@ class CommandLineHost {
 struct CommandLineResult {
   bool set_chosen = false;   // an output set was loaded while working through the line
   bool quit_at_end = false;  // "/Quit" was given
+  // A file could not be opened, or a "/Print" printed nothing (the job did not start,
+  // was cancelled or failed): a script learns it from the exit status.
+  bool failed = false;
 };
 
 // Splits one line of text: a token starting with a double quote runs to the next quote
@@ -42,8 +46,9 @@ std::vector<std::string> TokenizeCommandText(const std::string& text);
 
 // Works through the tokens that follow the program's path, in order, and loads
 // "Default" when no set was chosen by the end. A token that begins with "/" and is no
-// switch is a file name when it names an existing file (absolute paths start with "/"),
-// otherwise the name of an output set.
+// switch is a file name when it names an existing file or holds a second "/" (an
+// absolute path, missing or not: set names never hold one), otherwise the name of an
+// output set.
 CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLineHost& host);
 
 enum class EarlyOption { kNone, kHelp, kVersion };

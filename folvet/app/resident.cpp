@@ -1,11 +1,13 @@
 #include "folvet/app/resident.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "folvet/doc/byte_source.h"
 #include "platform/files.h"
 
 namespace folvet {
@@ -29,10 +31,10 @@ std::optional<FoundFile> ResidentFiles::FindFirstFile(const std::string& pattern
   if (!dir) return std::nullopt;
   std::optional<FoundFile> found;
   while (const dirent* entry = readdir(dir)) {
-    if (entry->d_type == DT_DIR) continue;
+    if (entry->d_type == DT_DIR || entry->d_type == DT_LNK) continue;
     if (!platform::MatchWildcard(name_pattern, entry->d_name)) continue;
     std::optional<FoundFile> file = Stat(folder + entry->d_name);
-    // Gone since the listing, a folder behind a link, or a pipe that would block a read.
+    // Gone since the listing, a link, or a pipe that would block a read.
     if (!file || !file->regular) continue;
     if (pass_over && pass_over(*file)) continue;
     found = std::move(file);
@@ -42,15 +44,39 @@ std::optional<FoundFile> ResidentFiles::FindFirstFile(const std::string& pattern
   return found;
 }
 
-std::optional<FoundFile> ResidentFiles::Stat(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+namespace {
+FoundFile Describe(const std::string& path, const struct stat& st) {
   FoundFile file;
   file.path = path;
   file.size = static_cast<std::uint64_t>(st.st_size);
   file.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   file.regular = S_ISREG(st.st_mode);
+  file.dev = static_cast<std::uint64_t>(st.st_dev);
+  file.ino = static_cast<std::uint64_t>(st.st_ino);
   return file;
+}
+
+bool SameFile(const FoundFile& a, const FoundFile& b) {
+  return a.dev == b.dev && a.ino == b.ino;
+}
+}  // namespace
+
+std::optional<FoundFile> ResidentFiles::Stat(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return Describe(path, st);
+}
+
+int ResidentFiles::OpenNoFollow(const std::string& path, FoundFile& opened) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  opened = Describe(path, st);
+  return fd;
 }
 
 bool ResidentFiles::CanRead(const std::string& path) {
@@ -65,22 +91,37 @@ bool ResidentFiles::Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
-PrintOutcome PrintAndRemoveFile(const std::string& path, ResidentFiles& files, ResidentHost& host) {
-  if (!files.CanRead(path)) return PrintOutcome::kUnreadable;
-  std::unique_ptr<QuietDocument> doc = host.OpenDocument(path);
-  if (!doc) {
-    files.Remove(path);
-    return PrintOutcome::kNotADocument;
+PrintOutcome PrintAndRemoveFile(const FoundFile& file, ResidentFiles& files, ResidentHost& host) {
+  const std::string& path = file.path;
+  if (!file.regular || !files.CanRead(path)) return PrintOutcome::kUnreadable;
+  FoundFile opened;
+  const OpenFile fd(files.OpenNoFollow(path, opened));
+  if (fd.fd() < 0) {
+    // O_NOFOLLOW refuses a link that took the file's place.
+    const std::optional<FoundFile> now = files.Stat(path);
+    return now && !now->regular ? PrintOutcome::kReplaced : PrintOutcome::kUnreadable;
   }
-  if (!doc->PrintQuiet()) return PrintOutcome::kNotPrinted;
+  if (!opened.regular || !SameFile(opened, file)) return PrintOutcome::kReplaced;
+  // Closed again before the file is removed.
+  if (std::unique_ptr<QuietDocument> doc = host.OpenDocument(fd.fd(), opened)) {
+    if (!doc->PrintQuiet()) return PrintOutcome::kNotPrinted;
+  } else {
+    return PrintOutcome::kNotLoaded;
+  }
+  // What is removed must be what was printed, not a file put in its place meanwhile.
+  const std::optional<FoundFile> now = files.Stat(path);
+  if (!now || !SameFile(*now, opened)) return PrintOutcome::kPrintedNotRemoved;
   return files.Remove(path) ? PrintOutcome::kPrinted : PrintOutcome::kPrintedNotRemoved;
 }
 
 bool ResidentWatcher::PassOver(const FoundFile& file) {
+  // An empty file is nothing to print (it may be one being written): it is passed over,
+  // so it never holds back the files after it in the folder.
+  if (file.size == 0) return true;
   // A file we may not read can never be printed; following it would hold back its
   // folder and every other set for good.
   if (!files_.CanRead(file.path)) return true;
-  return printed_not_removed_.count({file.path, file.size, file.mtime_ns}) != 0;
+  return tried_.count({file.path, file.size, file.mtime_ns}) != 0;
 }
 
 TickOutcome ResidentWatcher::Tick(std::string& candidate, long& candidate_size) {
@@ -99,10 +140,16 @@ TickOutcome ResidentWatcher::Tick(std::string& candidate, long& candidate_size) 
     }
     candidate_size = 0;
     if (!files_.CanOpenExclusive(candidate)) return TickOutcome::kBusy;
-    last_print_ = PrintAndRemoveFile(candidate, files_, host_);
-    if (*last_print_ == PrintOutcome::kPrintedNotRemoved) {
-      if (const std::optional<FoundFile> left = files_.Stat(candidate))
-        printed_not_removed_.insert({left->path, left->size, left->mtime_ns});
+    last_print_ = PrintAndRemoveFile(*now, files_, host_);
+    switch (*last_print_) {
+      case PrintOutcome::kPrintedNotRemoved:
+      case PrintOutcome::kNotLoaded:
+      case PrintOutcome::kNotPrinted:
+        if (const std::optional<FoundFile> left = files_.Stat(candidate))
+          tried_.insert({left->path, left->size, left->mtime_ns});
+        break;
+      default:
+        break;
     }
     return TickOutcome::kPrintTried;
   }
@@ -116,7 +163,6 @@ TickOutcome ResidentWatcher::Tick(std::string& candidate, long& candidate_size) 
       candidate_size = static_cast<long>(first->size);
     }
   }
-  // An empty first match is no candidate either: the folder waits until it is gone.
   if (candidate_size != 0) return TickOutcome::kFound;
   host_.SelectPreviousSet();
   return TickOutcome::kRotated;

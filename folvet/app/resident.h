@@ -32,7 +32,8 @@ struct FoundFile {
   std::string path;  // the pattern's folder followed by the entry's name
   std::uint64_t size = 0;
   std::int64_t mtime_ns = 0;
-  bool regular = true;  // false for folders, pipes, sockets and devices
+  bool regular = true;             // false for links, folders, pipes, sockets and devices
+  std::uint64_t dev = 0, ino = 0;  // which file it is
 };
 
 // The file system as the watcher sees it. The default implementation is the real one;
@@ -45,11 +46,18 @@ class ResidentFiles {
   // The first regular file matching `pattern` ("dir/*.*", wildcards without regard to
   // case) that `pass_over` does not reject, in the folder's own order. The folder is read
   // only up to that entry, so a folder of many files costs no more than its first match.
-  // A pattern naming a folder, or a folder that does not exist, yields nothing.
+  // A pattern naming a folder, or a folder that does not exist, yields nothing. Symbolic
+  // links are never followed: a link in a drop folder would print any file the user may
+  // read, so links are passed over like folders.
   virtual std::optional<FoundFile> FindFirstFile(const std::string& pattern,
                                                  const PassOver& pass_over);
-  // Size and kind of a file (links followed); nullopt when it cannot be examined.
+  // Size and kind of the entry itself (a link is not followed, and is no regular file);
+  // nullopt when it cannot be examined.
   virtual std::optional<FoundFile> Stat(const std::string& path);
+  // Opens the entry for reading without following a link and without waiting on a pipe;
+  // `opened` describes what was opened. Returns the descriptor (the caller closes it) or
+  // -1.
+  virtual int OpenNoFollow(const std::string& path, FoundFile& opened);
   // We may open it for reading.
   virtual bool CanRead(const std::string& path);
   // Nobody else has it open (a write lease).
@@ -74,23 +82,25 @@ class ResidentHost {
   virtual void SelectPreviousSet() = 0;
   // True while the watcher must keep still (a settings dialog edits the current set).
   virtual bool WatchingPaused() = 0;
-  // Opens the file as a document with the current set; nullptr when it cannot be one
+  // Reads the file open on `fd` (described by `file`; the descriptor stays the caller's)
+  // as the document of `file.path` with the current set; nullptr when it cannot be one
   // (the application has told the user).
-  virtual std::unique_ptr<QuietDocument> OpenDocument(const std::string& path) = 0;
+  virtual std::unique_ptr<QuietDocument> OpenDocument(int fd, const FoundFile& file) = 0;
 };
 
 enum class PrintOutcome {
   kUnreadable,         // could not be opened for reading: left alone
-  kNotADocument,       // could not be opened as a document: removed
+  kReplaced,           // a link or another file took its place since it was looked at: left alone
+  kNotLoaded,          // could not be read as a document: the file stays
   kPrinted,            // printed and removed
   kPrintedNotRemoved,  // printed, but it could not be removed
   kNotPrinted,         // the job did not start or was aborted: the file stays
 };
 
-// Prints one file and removes it. The file is removed only after its job was handed
-// over, so a printer that refuses the job loses nothing; a file that is no document at
-// all is removed, or it would come back at every tick.
-PrintOutcome PrintAndRemoveFile(const std::string& path, ResidentFiles& files, ResidentHost& host);
+// Prints one file and removes it. `file` is the entry as the watcher saw it; what is
+// opened must be that very file, reached without a link. The file is removed only after
+// its job was handed over, so nothing is lost when it cannot be read or printed.
+PrintOutcome PrintAndRemoveFile(const FoundFile& file, ResidentFiles& files, ResidentHost& host);
 
 enum class TickOutcome {
   kPaused,         // a settings dialog is open: nothing was done
@@ -109,6 +119,9 @@ class ResidentWatcher {
   ResidentWatcher(ResidentHost& host, ResidentFiles& files) : host_(host), files_(files) {}
 
   TickOutcome Tick(std::string& candidate, long& candidate_size);
+  // Forgets the files tried before: they are tried once more (resident mode was entered
+  // again, the user may have mended the printer).
+  void ForgetTriedFiles() { tried_.clear(); }
   std::optional<PrintOutcome> last_print() const { return last_print_; }
 
  private:
@@ -117,9 +130,11 @@ class ResidentWatcher {
   ResidentHost& host_;
   ResidentFiles& files_;
   std::optional<PrintOutcome> last_print_;
-  // Files printed once that could not be removed (path, size, mtime): printing them at
-  // every later tick would never end, so they are passed over until they change.
-  std::set<std::tuple<std::string, std::uint64_t, std::int64_t>> printed_not_removed_;
+  // Files that were tried once and are still there (path, size, mtime): printed but not
+  // removable, not readable as a document, or refused by the printer. Trying them at
+  // every later tick would print them again or repeat the same message for good and
+  // hold back the other sets, so they are passed over until they change.
+  std::set<std::tuple<std::string, std::uint64_t, std::int64_t>> tried_;
 };
 
 }  // namespace folvet

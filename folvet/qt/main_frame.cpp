@@ -28,6 +28,7 @@
 #include "folvet/qt/message_box.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/view/qt/folvet_view.h"
 
 namespace folvet {
 
@@ -140,6 +141,10 @@ bool CMainFrame::LoadFrame() {
   auto* message = new QLabel(QString::fromStdString(res::LoadString(res::IDS_IDLE_MESSAGE)), bar);
   message->setObjectName("pane0");
   bar->addWidget(message, 1);
+  // "n / N": the active document's sheet and its sheet count.
+  sheet_pane_ = new QLabel(bar);
+  sheet_pane_->setObjectName("sheets");
+  bar->addPermanentWidget(sheet_pane_);
   for (int pane : res::StatusBarPanes()) {
     if (pane == 0) continue;
     // The lock-key states cannot be read portably, so the indicators stay greyed.
@@ -291,6 +296,15 @@ void CMainFrame::FillWindowList(QMenu* menu) {
 }
 
 void CMainFrame::UpdateCommandUI() {
+  QString sheets;
+  if (CChildFrame* active = MDIGetActive()) {
+    const CFolvetView* view = active->view();
+    if (view && view->GetDocument()) {
+      const int count = view->GetDocument()->doc().m_nSheets;
+      sheets = QString("%1 / %2").arg(count == 0 ? 0 : view->m_nPage + 1).arg(count);
+    }
+  }
+  if (sheet_pane_ && sheet_pane_->text() != sheets) sheet_pane_->setText(sheets);
   for (auto& [id, action] : actions_) {
     const CCmdUI ui = app_.UpdateCommand(id);
     // The recent-file placeholder stays grey; the files themselves take its place.
@@ -308,6 +322,15 @@ CChildFrame* CMainFrame::MDIGetActive() const {
   QMdiSubWindow* w = mdi_->activeSubWindow();
   if (!w) w = mdi_->currentSubWindow();
   return qobject_cast<CChildFrame*>(w);
+}
+
+void CMainFrame::KeepDocumentsMaximised() {
+  QMdiSubWindow* next = mdi_->activeSubWindow();
+  if (!next) {
+    const QList<QMdiSubWindow*> order = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (!order.isEmpty()) next = order.back();
+  }
+  if (auto* frame = qobject_cast<CChildFrame*>(next)) frame->ActivateFrame();
 }
 
 void CMainFrame::AddChildFrame(CChildFrame* frame) {
@@ -380,6 +403,15 @@ void CMainFrame::ShowWindow(int show_command) {
 }
 
 void CMainFrame::OnClose() {
+  // A window that was never shown (a script's "/Hide FILE /Print /Quit") has no place
+  // of the user's to keep: saving its unused rectangle would move the next window.
+  if (ever_shown_) SavePlacement();
+  if (app_.resident_hooks()) app_.resident_hooks()->OnClose(*this);
+  idle_timer_->stop();
+  app_.CloseAllDocuments();
+}
+
+void CMainFrame::SavePlacement() {
   WindowPlacement placement;
   const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
   placement.showCmd = kShowCommandShow;
@@ -389,9 +421,6 @@ void CMainFrame::OnClose() {
   placement.right = normal.left() + normal.width();
   placement.bottom = normal.top() + normal.height();
   SaveWindowPlacement(app_.profile(), placement);
-  if (app_.resident_hooks()) app_.resident_hooks()->OnClose(*this);
-  idle_timer_->stop();
-  app_.CloseAllDocuments();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -50,6 +50,9 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   QMdiArea* mdi_area() const { return mdi_; }
   CChildFrame* MDIGetActive() const;
   void AddChildFrame(CChildFrame* frame);
+  // Document windows are always maximised: brings the one now in front up maximised
+  // after a maximised one was taken away.
+  void KeepDocumentsMaximised();
 
   // Enables, disables and checks every menu item, button and key from the update
   // handlers of the command route.
@@ -73,9 +76,12 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
 
   // Shows the window with a show command number (1 normal, 2/6/7 minimised, 3 maximised...).
   void ShowWindow(int show_command);
-  // Saves the placement, stops resident watching and closes the documents.
+  // Saves the placement (of a window that was shown), stops resident watching and
+  // closes the documents.
   void OnClose();
   bool ever_shown() const { return ever_shown_; }
+  // Writes the normal rectangle with show command 5 to "WindowPos"/"Value".
+  void SavePlacement();
 
   // Members resident printing works with.
   bool m_bInTray = false;
@@ -118,6 +124,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   bool accept_drops_ = true;
   bool closing_ = false;
   bool ever_shown_ = false;
+  QLabel* sheet_pane_ = nullptr;
 };
 
 }  // namespace folvet

@@ -17,6 +17,9 @@ MessageBoxSink& Sink() {
   return sink;
 }
 
+int box_count = 0;
+bool box_echo = false;
+
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
@@ -60,13 +63,22 @@ MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) {
   return old;
 }
 
+int MessageBoxCount() {
+  return box_count;
+}
+
+void SetMessageBoxEcho(bool on) {
+  box_echo = on;
+}
+
 MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
+  ++box_count;
   if (Sink()) return Sink()(request);
-  if (!HasDisplay()) {
+  if (!HasDisplay() || box_echo) {
     std::fprintf(stderr, "%s\n%s\n", OneLine(request.caption).c_str(),
                  OneLine(request.text).c_str());
     std::fflush(stderr);
-    return request.default_answer;
+    if (!HasDisplay()) return request.default_answer;
   }
   QMessageBox box(parent);
   box.setWindowTitle(QString::fromStdString(request.caption));

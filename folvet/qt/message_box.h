@@ -31,6 +31,13 @@ void ShowError(QWidget* parent, const std::string& text);
 using MessageBoxSink = std::function<MbAnswer(const MessageBoxRequest&)>;
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
 
+// How many boxes were asked for so far (shown, written out or given to the sink): a
+// caller learns from it whether a step it called has told the user already.
+int MessageBoxCount();
+// While on, a box shown on a display is also written to standard error, as it is
+// without a display: a script that started the program reads why it failed.
+void SetMessageBoxEcho(bool on);
+
 // True when a user can see and answer windows (Qt runs on a real display platform).
 bool HasDisplay();
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "folvet/qt/icons.h"
 #include "folvet/res/resource.h"
@@ -20,6 +21,21 @@ class QtTrayShell : public TrayShell {
       : deliver_(std::move(deliver)) {}
 
   bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+  void OnBecameAvailable(std::function<void()> fn) override {
+    became_available_ = std::move(fn);
+    if (!became_available_) {
+      watch_.reset();
+      return;
+    }
+    // Qt tells nobody when an area appears: look every two seconds while no icon is shown.
+    watch_ = std::make_unique<QTimer>();
+    watch_->setInterval(2000);
+    QObject::connect(watch_.get(), &QTimer::timeout, [this] {
+      if (!icon_ && became_available_ && Available()) became_available_();
+    });
+    watch_->start();
+  }
 
   bool Notify(NotifyOp op, const NotifyIconData& data) override {
     if (op == NotifyOp::kDelete) {
@@ -56,6 +72,8 @@ class QtTrayShell : public TrayShell {
 
   std::function<void(unsigned, unsigned, unsigned)> deliver_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::function<void()> became_available_;
+  std::unique_ptr<QTimer> watch_;
   unsigned message_ = 0;
   unsigned id_ = 0;
 };
@@ -70,9 +88,14 @@ std::unique_ptr<TrayShell> NewQtTrayShell(
 CTrayIcon::CTrayIcon(TrayShell& shell, unsigned icon_id, int tip_string_id) : shell_(shell) {
   m_nid.uID = icon_id;
   m_nid.szTip = platform::CutUtf8(res::LoadString(tip_string_id), kMaxTipBytes);
+  // An icon the area refused is added as soon as the area is there, with the latest tip.
+  shell_.OnBecameAvailable([this] {
+    if (wanted_icon_ != 0 && m_nid.hIcon == 0) SetIconAndTip(wanted_icon_, nullptr);
+  });
 }
 
 CTrayIcon::~CTrayIcon() {
+  shell_.OnBecameAvailable(nullptr);
   SetIconById(0, 0);
 }
 
@@ -89,6 +112,7 @@ bool CTrayIcon::SetIconById(int icon_id, int tip_string_id) {
 
 bool CTrayIcon::SetIconAndTip(int icon, const std::string* tip) {
   m_nid.uFlags = 0;
+  wanted_icon_ = icon;
   NotifyOp op;
   if (icon != 0) {
     op = m_nid.hIcon != 0 ? NotifyOp::kModify : NotifyOp::kAdd;

@@ -43,6 +43,9 @@ class TrayShell {
   virtual bool Notify(NotifyOp op, const NotifyIconData& data) = 0;
   // False when the desktop has no notification area (the window must then never hide).
   virtual bool Available() const = 0;
+  // `fn` is called when a notification area appears after an add was refused (at login
+  // the area often starts after the programs); nullptr stops it.
+  virtual void OnBecameAvailable(std::function<void()> fn) { (void)fn; }
 };
 
 // The notification area through QSystemTrayIcon. Clicks arrive as callback messages
@@ -75,6 +78,7 @@ class CTrayIcon {
  private:
   TrayShell& shell_;
   NotifyIconData m_nid;
+  int wanted_icon_ = 0;  // the icon the program asked for last; 0 after a removal
 };
 
 }  // namespace folvet

@@ -30,6 +30,8 @@ constexpr int IDS_PRINT_FILE_NAME = 61510;
 constexpr int IDS_PRINT_FILE_FILTER = 61511;
 constexpr int IDS_PRINT_FILE_CAPTION = 61512;
 constexpr int IDS_ALL_FILES_FILTER = 61440;
+// The layout dialog's folder field: a folder alone never yields a file.
+constexpr int IDS_FOLDER_PATTERN_HINT = 61800;
 constexpr int IDS_IDLE_MESSAGE = 57345;  // status bar text when nothing is highlighted
 
 // Commands of the application, frame and documents.
@@ -77,6 +79,10 @@ constexpr int ID_PAGE_ABOVE = 32786;
 constexpr int ID_PAGE_BELOW = 32787;
 constexpr int ID_PAGE_LEFT = 32788;
 constexpr int ID_PAGE_RIGHT = 32789;
+// The first and the last sheet (Ctrl+Home, Ctrl+End): with thousands of sheets, stepping
+// one by one is no way to reach the end.
+constexpr int ID_FIRST_SHEET = 32790;
+constexpr int ID_LAST_SHEET = 32791;
 
 // Window-message numbers that still mean something here (notification callbacks).
 constexpr int WM_USER = 0x0400;

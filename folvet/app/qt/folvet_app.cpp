@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,9 +84,16 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
 
   // The saved rectangle is applied now; the window becomes visible only at the end, so
   // a "/Quit" run (printing from a script) never flashes a window.
-  if (const auto placement = LoadWindowPlacement(profile_)) {
-    m_pMainWnd->setGeometry(placement->left, placement->top, placement->right - placement->left,
-                            placement->bottom - placement->top);
+  if (const auto stored = LoadWindowPlacement(profile_)) {
+    std::vector<ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      const QRect area = screen->availableGeometry();
+      screens.push_back(
+          {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    }
+    const WindowPlacement placement = KeepTitleBarOnScreen(*stored, screens);
+    m_pMainWnd->setGeometry(placement.left, placement.top, placement.right - placement.left,
+                            placement.bottom - placement.top);
   }
   m_pMainWnd->DragAcceptFiles(true);
 
@@ -93,7 +101,11 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
   // Loads "Default" itself when the line chose no set.
   // args[0] is the program itself; the line proper follows it.
   const std::vector<std::string> line(args.empty() ? args.begin() : args.begin() + 1, args.end());
+  // What goes wrong on the command line is also written to standard error, for scripts.
+  SetMessageBoxEcho(true);
   const CommandLineResult result = RunCommandLine(line, *this);
+  SetMessageBoxEcho(false);
+  command_line_failed_ = result.failed;
   m_pMainWnd->OnUpdateFrameTitle(true);
 
   m_bResident = LoadResidentFlag(profile_);
@@ -111,9 +123,15 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
 
 // --- documents ------------------------------------------------------------------
 
-DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in) {
-  const std::string path =
-      QFileInfo(QString::fromStdString(path_in)).absoluteFilePath().toStdString();
+namespace {
+void ReportOpenFailure(QWidget* parent, const platform::Status& status, const std::string& path) {
+  ShowError(parent, status.message().empty()
+                        ? res::FormatString(res::LoadString(res::IDS_FILE_OPEN_FAILED), path)
+                        : status.message());
+}
+}  // namespace
+
+DocHost* CFolvetApp::ActivateOpenDocument(const std::string& path) {
   for (const auto& doc : documents_) {
     if (doc->doc().GetPathName() == path && !doc->views().empty()) {
       for (QMdiSubWindow* w : m_pMainWnd->mdi_area()->subWindowList()) {
@@ -126,6 +144,13 @@ DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in) {
       return doc.get();
     }
   }
+  return nullptr;
+}
+
+DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in) {
+  const std::string path =
+      QFileInfo(QString::fromStdString(path_in)).absoluteFilePath().toStdString();
+  if (DocHost* open = ActivateOpenDocument(path)) return open;
   if (!platform::FileExists(path)) {
     ShowError(m_pMainWnd, res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path));
     return nullptr;
@@ -133,11 +158,34 @@ DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in) {
   auto doc = std::make_unique<DocHost>(*this);
   const platform::Status status = doc->doc().OnOpenDocument(path, m_dlgDeviceSet.Set());
   if (!status.ok()) {
-    ShowError(m_pMainWnd, status.message().empty()
-                              ? res::FormatString(res::LoadString(res::IDS_FILE_OPEN_FAILED), path)
-                              : status.message());
+    ReportOpenFailure(m_pMainWnd, status, path);
     return nullptr;
   }
+  return AddDocument(std::move(doc), path);
+}
+
+DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in, int fd, std::uint64_t size,
+                                      std::int64_t mtime) {
+  const std::string path =
+      QFileInfo(QString::fromStdString(path_in)).absoluteFilePath().toStdString();
+  DocHost* open = ActivateOpenDocument(path);
+  std::unique_ptr<DocHost> made;
+  if (!open) made = std::make_unique<DocHost>(*this);
+  CFolvetDoc& doc = open ? open->doc() : made->doc();
+  doc.SetPathName(path);
+  doc.m_lines.clear();
+  FdSource source(fd, size);
+  const platform::Status status =
+      doc.ReadDocument(source, FileStatus{path, mtime, size}, m_dlgDeviceSet.Set());
+  if (open) open->UpdateAllViews();
+  if (!status.ok()) {
+    ReportOpenFailure(m_pMainWnd, status, path);
+    return nullptr;
+  }
+  return open ? open : AddDocument(std::move(made), path);
+}
+
+DocHost* CFolvetApp::AddDocument(std::unique_ptr<DocHost> doc, const std::string& path) {
   recent_.Add(path);
   recent_.WriteList();
   DocHost* raw = doc.get();
@@ -190,12 +238,17 @@ void CFolvetApp::CloseDocument(DocHost* doc) {
       if (f && &f->document() == doc) frames.push_back(f);
     }
   }
+  bool maximised = false;
   for (CChildFrame* f : frames) {
+    maximised = maximised || f->isMaximized();
     f->view()->Detach();
     m_pMainWnd->mdi_area()->removeSubWindow(f);
     f->hide();
     f->deleteLater();
   }
+  // Taken out of the area, a maximised window hands nothing on: the one that comes to
+  // the front would show in its small normal size.
+  if (maximised) m_pMainWnd->KeepDocumentsMaximised();
   documents_.erase(std::remove_if(documents_.begin(), documents_.end(),
                                   [doc](const auto& d) { return d.get() == doc; }),
                    documents_.end());
@@ -341,13 +394,24 @@ void* CFolvetApp::OpenDocument(const std::string& path) {
   return OpenDocumentFile(path);
 }
 
-void CFolvetApp::PrintFirstView(void* document, bool quiet) {
+bool CFolvetApp::PrintView(CFolvetView& view, bool quiet) {
+  if (!print_hooks_) return false;
+  const int boxes = MessageBoxCount();
+  view.m_bQuiet = quiet;
+  print_hooks_->PrintDocument(view);
+  view.m_bQuiet = false;
+  const bool printed = !last_job_printed_ || last_job_printed_();
+  // Without dialogs nobody chose to cancel: a job that printed nothing failed, and the
+  // user hears of it once.
+  if (!printed && quiet && MessageBoxCount() == boxes)
+    ShowError(m_pMainWnd, res::LoadString(res::IDS_PRINT_START_FAILED));
+  return printed;
+}
+
+bool CFolvetApp::PrintFirstView(void* document, bool quiet) {
   auto* doc = static_cast<DocHost*>(document);
   CFolvetView* view = doc ? doc->FirstView() : nullptr;
-  if (!view || !print_hooks_) return;
-  view->m_bQuiet = quiet;
-  print_hooks_->PrintDocument(*view);
-  view->m_bQuiet = false;
+  return view && PrintView(*view, quiet);
 }
 
 void CFolvetApp::CloseDocument(void* document) {

@@ -65,6 +65,11 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   // Opens a file as a document (or activates it when it is open already); a failure is
   // reported to the user and gives nullptr.
   DocHost* OpenDocumentFile(const std::string& path);
+  // Reads the file open on `fd` (not owned; `size` bytes, last written at `mtime`
+  // seconds) as the document of `path`: a document of that path that is open already is
+  // read again. A failure is reported to the user and gives nullptr.
+  DocHost* OpenDocumentFile(const std::string& path, int fd, std::uint64_t size,
+                            std::int64_t mtime);
   // Closes every window of the document and destroys it. Documents never ask to save.
   void CloseDocument(DocHost* doc);
   void CloseAllDocuments();
@@ -82,6 +87,16 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   // The state the route gives a command (disabled when no target handles it).
   CCmdUI UpdateCommand(int id);
   bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+  // Prints a view's document through the print hooks, without dialogs when quiet; true
+  // when the printer took the job. A quiet job that printed nothing and told nobody why
+  // (its printer is gone) says "印刷ｼﾞｮﾌﾞを開始できませんでした。".
+  bool PrintView(CFolvetView& view, bool quiet);
+  // Whether the last job of the print hooks was taken by the printer (the printing layer
+  // knows; without one every job counts as taken).
+  void SetLastJobCheck(std::function<bool()> printed) { last_job_printed_ = std::move(printed); }
+  // The command line of the start-up could not open a file or printed nothing.
+  bool command_line_failed() const { return command_line_failed_; }
 
   // The settings commands; true when the dialog ended with OK.
   bool RunSettingsCommand(int id, QWidget* parent);
@@ -115,11 +130,15 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   // CommandLineHost
   void LoadSet(const std::string& name) override;
   void* OpenDocument(const std::string& path) override;
-  void PrintFirstView(void* document, bool quiet) override;
+  bool PrintFirstView(void* document, bool quiet) override;
   void CloseDocument(void* document) override;
   bool IsExistingFile(const std::string& path) override;
 
   void DocumentCountChanged();
+  // The open document of an absolute path that has a window, activated; nullptr if none.
+  DocHost* ActivateOpenDocument(const std::string& path);
+  // Takes a document that has read its file: recent files, a window.
+  DocHost* AddDocument(std::unique_ptr<DocHost> doc, const std::string& path);
 
   RecentFileList recent_;
   CommandMap commands_;
@@ -128,6 +147,8 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   PrintHooks* print_hooks_ = nullptr;
   ResidentHooks* resident_hooks_ = nullptr;
   std::function<std::string()> open_dialog_;
+  std::function<bool()> last_job_printed_;
+  bool command_line_failed_ = false;
 };
 
 }  // namespace folvet

@@ -57,15 +57,14 @@ ResidentMode::~ResidentMode() {
   if (app_.resident_hooks() == this) app_.SetResidentHooks(nullptr);
 }
 
+bool JobPrinted(const PrintJobReport& job) {
+  return job.started && job.result == PrintJobResult::kPrinted;
+}
+
 void ResidentMode::UsePrintingLayer(FolvetPrintingLayer& layer) {
-  quiet_printer_ = [&layer](CFolvetView& view) {
-    CFolvetPrinting& printing = layer.printing();
-    view.m_bQuiet = true;
-    printing.PrintDocument(view);
-    view.m_bQuiet = false;
-    // Only a job the printer took counts: the file is removed after that alone.
-    return printing.last_job().started && printing.last_job().result == PrintJobResult::kPrinted;
-  };
+  app_.SetLastJobCheck([&layer] { return JobPrinted(layer.printing().last_job()); });
+  // Only a job the printer took counts: the file is removed after that alone.
+  quiet_printer_ = [this](CFolvetView& view) { return app_.PrintView(view, true); };
   paused_ = [] { return IsSettingsDialogOpen(); };
 }
 
@@ -117,6 +116,8 @@ void ResidentMode::OnSize(CMainFrame& frame) {
   }
   if (frame.isMinimized()) {
     if (frame.m_bInTray || !app_.m_bResident || closed_) return;
+    // Files left from an earlier stay in the tray get one more try.
+    watcher_.ForgetTriedFiles();
     timer_.start();
     frame.m_bInTray = true;
     HideWhenSettled(frame);
@@ -180,7 +181,9 @@ void ResidentMode::OnResidentTick() {
 }
 
 PrintOutcome ResidentMode::PrintAndRemoveFile(const std::string& path) {
-  return folvet::PrintAndRemoveFile(path, *files_, *this);
+  const std::optional<FoundFile> file = files_->Stat(path);
+  if (!file) return PrintOutcome::kUnreadable;
+  return folvet::PrintAndRemoveFile(*file, *files_, *this);
 }
 
 const CDeviceSet& ResidentMode::CurrentSet() {
@@ -195,17 +198,13 @@ bool ResidentMode::WatchingPaused() {
   return paused_ && paused_();
 }
 
-std::unique_ptr<QuietDocument> ResidentMode::OpenDocument(const std::string& path) {
-  // A document of that file that is open already was read before the file arrived:
-  // it is read again, so what prints is what is in the folder now.
-  const std::string absolute =
-      QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
-  bool was_open = false;
-  for (const auto& doc : app_.documents())
-    if (doc->doc().GetPathName() == absolute) was_open = true;
-  DocHost* doc = app_.OpenDocumentFile(path);
+std::unique_ptr<QuietDocument> ResidentMode::OpenDocument(int fd, const FoundFile& file) {
+  // The file is read from the descriptor the watcher opened, never again by its name: a
+  // link put in its place meanwhile cannot be followed. A document of that file that is
+  // open already was read before the file arrived: it is read again from here, so what
+  // prints is what is in the folder now.
+  DocHost* doc = app_.OpenDocumentFile(file.path, fd, file.size, file.mtime_ns / 1000000000);
   if (!doc) return nullptr;
-  if (was_open) doc->Reload();
   return std::make_unique<ResidentDocument>(app_, doc, quiet_printer_);
 }
 

@@ -20,6 +20,10 @@ namespace folvet {
 class CFolvetApp;
 class CFolvetView;
 class FolvetPrintingLayer;
+struct PrintJobReport;
+
+// True when the printer took the job (it started and ended as printed).
+bool JobPrinted(const PrintJobReport& job);
 
 class ResidentMode : public QObject, public ResidentHooks, private ResidentHost {
   Q_OBJECT
@@ -66,7 +70,7 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
   const CDeviceSet& CurrentSet() override;
   void SelectPreviousSet() override;
   bool WatchingPaused() override;
-  std::unique_ptr<QuietDocument> OpenDocument(const std::string& path) override;
+  std::unique_ptr<QuietDocument> OpenDocument(int fd, const FoundFile& file) override;
 
   CMainFrame* frame() const;
   bool CanHide() const;

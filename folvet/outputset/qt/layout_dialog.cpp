@@ -1,5 +1,8 @@
 #include "folvet/outputset/qt/layout_dialog.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -12,6 +15,7 @@
 
 #include "folvet/outputset/qt/printer_setup.h"
 #include "folvet/qt/message_box.h"
+#include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 
 namespace folvet {
@@ -123,7 +127,13 @@ CLayoutDialog::CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& pr
     : SpecDialog(LayoutDialogTemplate(), parent), sets_(sets), profile_(profile) {
   setObjectName("CLayoutDialog");
   name_ = Get<QComboBox>(IDC_SET_NAME);
+  name_->setInsertPolicy(QComboBox::NoInsert);
+  if (name_->lineEdit()) name_->lineEdit()->installEventFilter(this);
   Edit(IDC_FOLDER)->setMaxLength(32767);
+  // The browse button gives a folder without a pattern; the field says one is needed.
+  const QString hint = QString::fromStdString(res::LoadString(res::IDS_FOLDER_PATTERN_HINT));
+  Edit(IDC_FOLDER)->setToolTip(hint);
+  Edit(IDC_FOLDER)->setPlaceholderText(QStringLiteral("~/spool/*.*"));
 
   // Opening: the fields, the stored sets (kept sorted as the list shows them), the
   // name at opening and the spin ranges.
@@ -157,6 +167,17 @@ void CLayoutDialog::showEvent(QShowEvent* event) {
   SpecDialog::showEvent(event);
   // The first control of the tab order takes the focus.
   name_->setFocus();
+}
+
+bool CLayoutDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && name_ && watched == name_->lineEdit()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !name_->view()->isVisible()) {
+      Get<QPushButton>(1)->click();
+      return true;
+    }
+  }
+  return SpecDialog::eventFilter(watched, event);
 }
 
 QLineEdit* CLayoutDialog::Edit(int id) const {
@@ -210,6 +231,8 @@ bool CLayoutDialog::UpdateData(bool save) {
   if (!save) {
     auto put = [this](int id, const std::string& t) {
       Edit(id)->setText(QString::fromStdString(t));
+      // A text wider than its field shows its start, not its end.
+      Edit(id)->setCursorPosition(0);
     };
     put(IDC_COL, std::to_string(s.Col));
     put(IDC_DAN, std::to_string(s.Dan));

@@ -70,6 +70,9 @@ class CLayoutDialog : public SpecDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Enter in the name's edit presses OK, as in every other control: the editable combo
+  // box would take it for itself the first time.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLineEdit* Edit(int id) const;

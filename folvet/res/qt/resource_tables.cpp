@@ -109,6 +109,9 @@ const std::map<int, std::string>& StringTable() {
       {IDS_VERSION, "Folvet Ver1.0"},
       {IDS_APPNAME, "Folvet"},
       {IDS_IDLE_MESSAGE, "ﾚﾃﾞｨ"},
+      {IDS_FOLDER_PATTERN_HINT,
+       "ﾌｫﾙﾀﾞの後に *.* などのﾌｧｲﾙ名のﾊﾟﾀｰﾝが必要です (例: ~/spool/*.*)。"
+       "参照で選んだﾌｫﾙﾀﾞにはﾊﾟﾀｰﾝがありません。"},
       {IDS_ALL_FILES_FILTER, "すべてのﾌｧｲﾙ (*.*)"},
       {IDS_FILE_NOT_FOUND, "%1 が見つかりませんでした。"},
       {IDS_FILE_OPEN_FAILED, "%1 を開けませんでした。"},
@@ -206,12 +209,12 @@ const std::vector<int>& ToolBarButtons(int id) {
 
 const std::vector<Accelerator>& Accelerators(int id) {
   static const std::vector<Accelerator> main = {
-      {"Ctrl+O", ID_FILE_OPEN},      {"Ctrl+P", ID_FILE_PRINT},     {"F1", ID_HELP},
-      {"Shift+F1", ID_CONTEXT_HELP}, {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},
-      {"PgUp", ID_PREV_SHEET},       {"PgDown", ID_NEXT_SHEET},     {"Up", ID_LINE_ABOVE},
-      {"Down", ID_LINE_BELOW},       {"Left", ID_LINE_LEFT},        {"Right", ID_LINE_RIGHT},
-      {"Shift+Up", ID_PAGE_ABOVE},   {"Shift+Down", ID_PAGE_BELOW}, {"Shift+Left", ID_PAGE_LEFT},
-      {"Shift+Right", ID_PAGE_RIGHT}};
+      {"Ctrl+O", ID_FILE_OPEN},       {"Ctrl+P", ID_FILE_PRINT},     {"F1", ID_HELP},
+      {"Shift+F1", ID_CONTEXT_HELP},  {"F6", ID_NEXT_PANE},          {"Shift+F6", ID_PREV_PANE},
+      {"PgUp", ID_PREV_SHEET},        {"PgDown", ID_NEXT_SHEET},     {"Up", ID_LINE_ABOVE},
+      {"Down", ID_LINE_BELOW},        {"Left", ID_LINE_LEFT},        {"Right", ID_LINE_RIGHT},
+      {"Shift+Up", ID_PAGE_ABOVE},    {"Shift+Down", ID_PAGE_BELOW}, {"Shift+Left", ID_PAGE_LEFT},
+      {"Shift+Right", ID_PAGE_RIGHT}, {"Ctrl+Home", ID_FIRST_SHEET}, {"Ctrl+End", ID_LAST_SHEET}};
   static const std::vector<Accelerator> none;
   return id == IDR_MAINFRAME ? main : none;
 }

@@ -1,5 +1,6 @@
 #include "folvet/view/qt/folvet_view.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -38,6 +39,20 @@ CFolvetView::CFolvetView(CFolvetApp& app, DocHost& doc, QWidget* parent)
         viewport()->update();
       },
       [this](CCmdUI& ui) { ui.Enable(doc_ && m_nPage < doc_->doc().m_nSheets - 1); });
+  commands_.On(
+      res::ID_FIRST_SHEET,
+      [this] {
+        m_nPage = 0;
+        viewport()->update();
+      },
+      [this](CCmdUI& ui) { ui.Enable(m_nPage != 0); });
+  commands_.On(
+      res::ID_LAST_SHEET,
+      [this] {
+        m_nPage = doc_->doc().m_nSheets - 1;
+        viewport()->update();
+      },
+      [this](CCmdUI& ui) { ui.Enable(doc_ && m_nPage < doc_->doc().m_nSheets - 1); });
   commands_.OnRange(res::ID_LINE_ABOVE, res::ID_PAGE_RIGHT, [this](int id) { OnScroll(id); });
   // Printing belongs to the printing layer; the commands are the view's all the same.
   commands_.On(res::ID_FILE_PRINT, [this] {
@@ -49,6 +64,24 @@ CFolvetView::CFolvetView(CFolvetApp& app, DocHost& doc, QWidget* parent)
   commands_.On(res::ID_FILE_PRINT_PREVIEW, [this] {
     if (app_.print_hooks()) app_.print_hooks()->OnFilePrintPreview(*this);
   });
+}
+
+void CFolvetView::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = event->modifiers() == Qt::ControlModifier;
+  int id = 0;
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_PageUp)
+    id = res::ID_PREV_SHEET;
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_PageDown)
+    id = res::ID_NEXT_SHEET;
+  if (ctrl && event->key() == Qt::Key_Home) id = res::ID_FIRST_SHEET;
+  if (ctrl && event->key() == Qt::Key_End) id = res::ID_LAST_SHEET;
+  if (id == 0) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  // Carried out only when enabled, like the menu item; otherwise nothing happens.
+  app_.OnCommand(id);
+  event->accept();
 }
 
 CFolvetView::~CFolvetView() {

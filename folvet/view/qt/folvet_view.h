@@ -57,6 +57,9 @@ class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // The sheet keys reach the view only when their command did not take them (it is
+  // disabled): they must not fall through to the scroll area, which would scroll.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Total size, page step and line step in logical units, turned into scroll-bar ranges.

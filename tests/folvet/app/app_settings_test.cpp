@@ -72,5 +72,73 @@ TEST(AppSettingsTest, StoredUnderTheProgramKey) {
   EXPECT_FALSE(LoadResidentFlag(profile));
 }
 
+TEST(WindowPlacementTest, TitleBarIsKeptOnAScreen) {
+  const ScreenArea left_screen{0, 0, 1920, 1080};
+  const ScreenArea right_screen{1920, 0, 3200, 1024};
+  struct Case {
+    const char* what;
+    std::vector<ScreenArea> screens;
+    int left, top, right, bottom;      // stored
+    int eleft, etop, eright, ebottom;  // expected
+  } cases[] = {
+      {"on the screen: kept", {left_screen}, 40, 50, 740, 550, 40, 50, 740, 550},
+      {"partly off the right edge but grabbable: kept",
+       {left_screen},
+       1800,
+       100,
+       2400,
+       500,
+       1800,
+       100,
+       2400,
+       500},
+      {"a quiet run's 0,0: title bar above the screen",
+       {left_screen},
+       0,
+       0,
+       640,
+       480,
+       0,
+       32,
+       640,
+       512},
+      {"far above and left", {left_screen}, -3000, -3000, -2360, -2520, 0, 32, 640, 512},
+      {"below the screen", {left_screen}, 100, 5000, 700, 5400, 100, 680, 700, 1080},
+      {"on a screen that is gone: the nearest one",
+       {left_screen, right_screen},
+       4000,
+       100,
+       4600,
+       500,
+       2600,
+       100,
+       3200,
+       500},
+      {"on the second screen: kept",
+       {left_screen, right_screen},
+       2000,
+       100,
+       2600,
+       500,
+       2000,
+       100,
+       2600,
+       500},
+      {"larger than the screen: shrunk", {left_screen}, -100, -100, 3000, 2000, 0, 32, 1920, 1080},
+      {"no screens known: kept", {}, -3000, -3000, -2360, -2520, -3000, -3000, -2360, -2520},
+  };
+  for (const Case& c : cases) {
+    WindowPlacement p;
+    p.showCmd = kShowCommandShow;
+    p.left = c.left, p.top = c.top, p.right = c.right, p.bottom = c.bottom;
+    const WindowPlacement got = KeepTitleBarOnScreen(p, c.screens);
+    EXPECT_EQ(got.left, c.eleft) << c.what;
+    EXPECT_EQ(got.top, c.etop) << c.what;
+    EXPECT_EQ(got.right, c.eright) << c.what;
+    EXPECT_EQ(got.bottom, c.ebottom) << c.what;
+    EXPECT_EQ(got.showCmd, kShowCommandShow) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace folvet

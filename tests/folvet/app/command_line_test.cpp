@@ -17,11 +17,12 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 // Records calls as "load:<name>", "open:<path>", "print:<path>[:quiet]", "close:<path>".
-// Files in `files` open; others fail. "nov" documents have no view and print nothing.
+// Files in `files` open; others fail. "nov" documents have no view and print nothing;
+// the job of "bad.txt" does not start.
 class FakeHost : public CommandLineHost {
  public:
   std::set<std::string> files = {
-      "a.txt", "b.txt", "/home/u/my file.txt", "/Print2", "/data/report.txt", "nov.txt"};
+      "a.txt", "b.txt", "/home/u/my file.txt", "/Print2", "/data/report.txt", "nov.txt", "bad.txt"};
   std::vector<std::string> log;
 
   void LoadSet(const std::string& name) override { log.push_back("load:" + name); }
@@ -32,10 +33,11 @@ class FakeHost : public CommandLineHost {
     auto it = docs_.emplace(path, path).first;
     return &it->second;
   }
-  void PrintFirstView(void* document, bool quiet) override {
+  bool PrintFirstView(void* document, bool quiet) override {
     const std::string& path = *static_cast<std::string*>(document);
-    if (path == "nov.txt") return;
+    if (path == "nov.txt") return false;
     log.push_back("print:" + path + (quiet ? ":quiet" : ""));
+    return path != "bad.txt";
   }
   void CloseDocument(void* document) override {
     const std::string path = *static_cast<std::string*>(document);
@@ -53,6 +55,7 @@ struct RunCase {
   std::vector<std::string> args;
   std::vector<std::string> log;
   bool quit;
+  bool failed = false;  // a file did not open or a job printed nothing
 };
 
 TEST(RunCommandLineTest, TokensActInOrder) {
@@ -95,7 +98,8 @@ TEST(RunCommandLineTest, TokensActInOrder) {
       {"failed open leaves no document",
        {"a.txt", "missing.txt", "/Print", "/Close"},
        {"load:", "open:a.txt", "open:missing.txt"},
-       false},
+       false,
+       true},
       {"quit first still prints",
        {"/Quit", "a.txt", "/Print"},
        {"load:", "open:a.txt", "print:a.txt"},
@@ -108,7 +112,8 @@ TEST(RunCommandLineTest, TokensActInOrder) {
       {"a document without a view prints nothing",
        {"nov.txt", "/Print"},
        {"load:", "open:nov.txt"},
-       false},
+       false,
+       true},
       {"an existing absolute path is a file",
        {"/data/report.txt", "/Print"},
        {"load:", "open:/data/report.txt", "print:/data/report.txt"},
@@ -117,7 +122,21 @@ TEST(RunCommandLineTest, TokensActInOrder) {
        {"/Print2", "/print"},
        {"load:", "open:/Print2", "print:/Print2"},
        false},
-      {"a missing absolute path is a set name", {"/data/none.txt"}, {"load:data/none.txt"}, false},
+      {"a missing absolute path is a missing file, never a set name",
+       {"/Hide", "/data/none.txt", "/Print", "/Quit"},
+       {"load:", "open:/data/none.txt"},
+       true,
+       true},
+      {"a trailing slash makes a path too",
+       {"/data/", "a.txt"},
+       {"load:", "open:/data/", "open:a.txt"},
+       false,
+       true},
+      {"a job that does not start fails the run",
+       {"/Hide", "bad.txt", "/Print", "a.txt", "/Print"},
+       {"load:", "open:bad.txt", "print:bad.txt:quiet", "open:a.txt", "print:a.txt:quiet"},
+       false,
+       true},
       {"sets only: the last one stays",
        {"/A4Port", "/A4Port2"},
        {"load:A4Port", "load:A4Port2"},
@@ -129,6 +148,7 @@ TEST(RunCommandLineTest, TokensActInOrder) {
     EXPECT_THAT(host.log, ElementsAreArray(c.log)) << c.what;
     EXPECT_EQ(result.quit_at_end, c.quit) << c.what;
     EXPECT_TRUE(result.set_chosen) << c.what;
+    EXPECT_EQ(result.failed, c.failed) << c.what;
   }
 }
 

@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -97,6 +99,7 @@ class ResidentProgramTest : public ::testing::Test {
     sets.Set().Check = true;
     ASSERT_TRUE(sets.SaveSet());
     ASSERT_TRUE(SaveResidentFlag(profile, true));
+    Prepare(sets);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home_.path());
@@ -113,6 +116,8 @@ class ResidentProgramTest : public ::testing::Test {
     program_.start(kProgram, {"/A4Port2"});
     ASSERT_TRUE(program_.waitForStarted(10000));
   }
+  // Runs before the program starts: more sets, files already in the folders.
+  virtual void Prepare(CDeviceSetDlg& sets) { (void)sets; }
   void TearDown() override {
     program_.terminate();
     if (!program_.waitForFinished(5000)) program_.kill();
@@ -120,17 +125,23 @@ class ResidentProgramTest : public ::testing::Test {
   }
 
   QStringList Pdfs() const { return QDir(pdfs_).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
-  bool SpoolEmpty() const { return QDir(spool_).entryList(QDir::Files).isEmpty(); }
-  // Waits until `pdfs` PDFs exist and the folder is empty, or `ms` have passed.
-  bool WaitFor(int pdfs, int ms) {
+  QStringList Spool() const { return QDir(spool_).entryList(QDir::Files, QDir::Name); }
+  // Waits until `done` holds. The limit is generous: a loaded machine may take many
+  // times the two seconds of a tick, and a test that passes returns as soon as it holds.
+  static bool WaitUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
-      if (Pdfs().size() >= pdfs && SpoolEmpty()) return true;
-      QThread::msleep(200);
+    while (clock.elapsed() < kPatienceMs) {
+      if (done()) return true;
+      QThread::msleep(100);
     }
-    return false;
+    return done();
   }
+  // Waits until `pdfs` PDFs exist and the folder is empty.
+  bool WaitFor(int pdfs) {
+    return WaitUntil([&] { return Pdfs().size() >= pdfs && Spool().isEmpty(); });
+  }
+  static constexpr int kPatienceMs = 120000;
   void Write(const QString& name, const std::string& text) {
     std::ofstream(QString(spool_ + "/" + name).toStdString(), std::ios::binary) << text;
   }
@@ -148,8 +159,8 @@ TEST_F(ResidentProgramTest, ThreeFilesArePrintedInTwoColumnsAndLeaveTheFolder) {
   Write("三番目.txt", NumberedLines(1, 100));
   // Each file takes two ticks (found, then printed), so three take six intervals of 2 s
   // plus their printing.
-  ASSERT_TRUE(WaitFor(3, 16000)) << Pdfs().join(",").toStdString()
-                                 << program_.readAllStandardError().toStdString();
+  ASSERT_TRUE(WaitFor(3)) << Pdfs().join(",").toStdString()
+                          << program_.readAllStandardError().toStdString();
   EXPECT_EQ(Pdfs(), (QStringList{"first.txt.pdf", "second doc.txt.pdf", "三番目.txt.pdf"}));
   for (const QString& pdf : Pdfs()) {
     const std::vector<Word> words = ReadWords(pdfs_ + "/" + pdf);
@@ -174,12 +185,57 @@ TEST_F(ResidentProgramTest, FileWrittenSlowlyIsPrintedOnceAndComplete) {
       QThread::msleep(500);
     }
   }
-  ASSERT_TRUE(WaitFor(1, 10000)) << program_.readAllStandardError().toStdString();
-  QThread::msleep(4500);  // two more ticks: nothing else comes out
-  EXPECT_EQ(Pdfs(), QStringList{"slow.txt.pdf"});
+  ASSERT_TRUE(WaitFor(1)) << program_.readAllStandardError().toStdString();
+  // A file written afterwards comes out after at least two more ticks; by then a second
+  // print of the slow file would have come out too.
+  Write("after.txt", "after");
+  ASSERT_TRUE(WaitFor(2)) << program_.readAllStandardError().toStdString();
+  EXPECT_EQ(Pdfs(), (QStringList{"after.txt.pdf", "slow.txt.pdf"}));
   const std::vector<Word> words = ReadWords(pdfs_ + "/slow.txt.pdf");
   EXPECT_TRUE(Find(words, "L001"));
   EXPECT_TRUE(Find(words, "L060"));
+}
+
+// A4Port2 watches a folder holding only a link to a file outside it, A4Port (the set
+// before it) a second folder with one file. The first tick looks at the link's folder,
+// so when the second folder's file has come out, the link has had its turn.
+class ResidentLinkTest : public ResidentProgramTest {
+ protected:
+  void Prepare(CDeviceSetDlg& sets) override {
+    outside_ = home_.path() + "/outside secret.txt";
+    std::ofstream(outside_.toStdString()) << NumberedLines(1, 3);
+    ASSERT_EQ(::symlink(outside_.toUtf8().constData(), (spool_ + "/link.txt").toUtf8().constData()),
+              0);
+    other_ = home_.path() + "/other";
+    QDir().mkpath(other_);
+    std::ofstream((other_ + "/marker.txt").toStdString()) << "marker";
+    sets.LoadSet("A4Port");
+    sets.AcceptPrinter(PdfPrinterIdentity());
+    sets.Set().Folder = other_.toStdString() + "/*.*";
+    sets.Set().Check = true;
+    ASSERT_TRUE(sets.SaveSet());
+  }
+  QString outside_;
+  QString other_;
+};
+
+TEST_F(ResidentLinkTest, LinkIsNeitherFollowedNorRemoved) {
+  ASSERT_TRUE(WaitUntil([&] { return QDir(other_).isEmpty(); }))
+      << program_.readAllStandardError().toStdString();
+  EXPECT_EQ(Pdfs(), QStringList{"marker.txt.pdf"});
+  EXPECT_EQ(Spool(), QStringList{"link.txt"});
+  EXPECT_TRUE(QFileInfo(outside_).exists());
+}
+
+TEST_F(ResidentProgramTest, EmptyFilesHoldNoOtherFileBack) {
+  // Empty files on both sides of the full one, whatever order the folder lists them in.
+  for (int i = 0; i < 5; ++i) Write(QString("empty a%1.txt").arg(i), "");
+  Write("full.txt", NumberedLines(1, 3));
+  for (int i = 0; i < 5; ++i) Write(QString("empty z%1.txt").arg(i), "");
+  ASSERT_TRUE(WaitUntil([&] { return !Spool().contains("full.txt"); }))
+      << program_.readAllStandardError().toStdString();
+  EXPECT_EQ(Pdfs(), QStringList{"full.txt.pdf"});
+  EXPECT_EQ(Spool().size(), 10);  // the empty files stay where they are
 }
 
 }  // namespace

@@ -135,20 +135,26 @@ TEST(ResidentModeTest, TicksPrintEachFileWithTheCurrentSetAndRemoveIt) {
   EXPECT_TRUE(f.messages.empty());
 }
 
-TEST(ResidentModeTest, JobThePrinterRefusesLeavesTheFileForALaterTick) {
+TEST(ResidentModeTest, JobThePrinterRefusesLeavesTheFileUntilResidentModeIsEnteredAgain) {
   ResidentFixture f;
   ASSERT_TRUE(f.Start());
   const std::string spool = f.Folder();
   f.WatchWith("A4Port", spool + "/*.*");
+  ToggleResident(f);
+  f.Minimise();
   const std::string path = spool + "/a.txt";
   f.Write(path, "0123456789");
   f.print_succeeds = false;
-  f.Tick();
-  f.Tick();
+  for (int i = 0; i < 8; ++i) f.Tick();
+  // Tried once, not at every tick: the printer's complaint is heard once.
   EXPECT_EQ(f.prints.size(), 1u);
   EXPECT_TRUE(Exists(path));
   EXPECT_TRUE(f.app->documents().empty());
+  // The user mends the printer, restores the window and sends it back to the tray.
   f.print_succeeds = true;
+  f.frame().ShowWindow(kSwRestore);
+  f.Minimise();
+  f.WatchWith("A4Port", spool + "/*.*");
   f.Tick();
   f.Tick();
   EXPECT_EQ(f.prints.size(), 2u);
@@ -317,23 +323,28 @@ TEST(ResidentModeTest, BadFoldersAndUnprintableFilesNeitherStopNorFloodTheWatche
   EXPECT_TRUE(f.resident->timer_active());
 }
 
-TEST(ResidentModeTest, RealTimerPrintsAFileWithinTwoIntervals) {
+TEST(ResidentModeTest, RealTimerPrintsAFileAtTheSecondTickAfterItCame) {
   ResidentFixture f;
   ASSERT_TRUE(f.Start());
   const std::string spool = f.Folder();
   f.WatchWith("A4Port", spool + "/*.*");
   ToggleResident(f);
   f.Minimise();
+  int ticks = 0;
+  f.resident->SetInsideTickObserverForTest([&ticks] { ++ticks; });
   const std::string path = spool + "/now.txt";
   f.Write(path, "0123456789");
   QElapsedTimer clock;
   clock.start();
-  while (f.prints.empty() && clock.elapsed() < 10000)
+  // A loaded machine may be slow to tick: wait on the print, not for a fixed time.
+  while (f.prints.empty() && clock.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   ASSERT_EQ(f.prints.size(), 1u);
+  // Found at the first tick, printed at the second; a tick never comes early.
+  EXPECT_EQ(ticks, 2);
   EXPECT_GE(clock.elapsed(), 2 * kResidentIntervalMs - 200);
-  EXPECT_LT(clock.elapsed(), 3 * kResidentIntervalMs + 1000);
   EXPECT_FALSE(Exists(path));
+  f.resident->SetInsideTickObserverForTest(nullptr);
 }
 
 }  // namespace

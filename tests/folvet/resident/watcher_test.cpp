@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "folvet/app/resident.h"
@@ -43,8 +44,12 @@ class FakeHost : public ResidentHost {
     current = it == order.begin() ? order.back() : *(it - 1);
   }
   bool WatchingPaused() override { return paused; }
-  std::unique_ptr<QuietDocument> OpenDocument(const std::string& path) override {
+  std::unique_ptr<QuietDocument> OpenDocument(int fd, const FoundFile& file) override {
+    const std::string& path = file.path;
     log.push_back("open " + path + " with " + current);
+    // What the document reads is the descriptor's file, whatever the name holds now.
+    char first = 0;
+    if (::pread(fd, &first, 1, 0) == 1) read_first.push_back(first);
     if (!opens) return nullptr;
     return std::make_unique<FakeDocument>(log, path, prints);
   }
@@ -66,6 +71,7 @@ class FakeHost : public ResidentHost {
   bool opens = true;
   bool prints = true;
   std::vector<std::string> log;
+  std::string read_first;  // the first byte of each file opened
 };
 
 // The real file system, with removal and reading that can be made to fail.
@@ -77,8 +83,13 @@ class TestFiles : public ResidentFiles {
   bool Remove(const std::string& path) override {
     return !remove_fails && ResidentFiles::Remove(path);
   }
+  int OpenNoFollow(const std::string& path, FoundFile& opened) override {
+    if (before_open) before_open(path);
+    return ResidentFiles::OpenNoFollow(path, opened);
+  }
   bool unreadable = false;
   bool remove_fails = false;
+  std::function<void(const std::string&)> before_open;  // swaps the file (races)
 };
 
 struct WatchFixture {
@@ -105,6 +116,25 @@ struct WatchFixture {
 bool Exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }
+
+// The real file system, but a folder lists its entries sorted by name (a file system's
+// own order is not ours to choose). Each entry is looked up through the real search.
+class SortedFiles : public TestFiles {
+ public:
+  std::optional<FoundFile> FindFirstFile(const std::string& pattern,
+                                         const PassOver& pass_over) override {
+    const std::string folder = PatternFolder(pattern);
+    const QStringList names =
+        QDir(QString::fromStdString(folder))
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    for (const QString& name : names) {
+      if (auto found = ResidentFiles::FindFirstFile(folder + name.toStdString(), pass_over))
+        return found;
+    }
+    return std::nullopt;
+  }
+};
 
 TEST(FindFirstFileTest, PatternsAndWhatTheyOffer) {
   QTemporaryDir dir;
@@ -247,6 +277,27 @@ TEST(ResidentWatcherTest, NothingToFollowSelectsThePreviousSet) {
   EXPECT_TRUE(Exists(empty));
 }
 
+TEST(ResidentWatcherTest, EmptyFileFirstInTheFolderHoldsNothingBack) {
+  WatchFixture f;
+  f.host.AddSet("A", f.spool + "/*.*");
+  f.host.AddSet("B", "");
+  SortedFiles sorted;
+  ResidentWatcher watcher(f.host, sorted);
+  const std::string empty = f.File("a empty.txt", "");
+  const std::string later = f.File("b later.txt", "0123456789");
+  std::string candidate;
+  long size = 0;
+  EXPECT_EQ(watcher.Tick(candidate, size), TickOutcome::kFound);
+  EXPECT_EQ(candidate, later);
+  EXPECT_EQ(watcher.Tick(candidate, size), TickOutcome::kPrintTried);
+  EXPECT_FALSE(Exists(later));
+  // The empty file is never printed nor removed; with nothing else there the watcher
+  // moves on to the previous set.
+  EXPECT_EQ(watcher.Tick(candidate, size), TickOutcome::kRotated);
+  EXPECT_EQ(f.host.current, "B");
+  EXPECT_TRUE(Exists(empty));
+}
+
 TEST(ResidentWatcherTest, SetThatKeepsYieldingFilesHoldsTheWatcher) {
   WatchFixture f;
   const std::string a = f.dir.path().toStdString() + "/a";
@@ -295,7 +346,7 @@ TEST(ResidentWatcherTest, PausedWatcherNeitherRotatesNorPrints) {
   EXPECT_EQ(f.host.current, "B");
 }
 
-TEST(PrintAndRemoveFileTest, FileIsRemovedOnlyWhenThePrinterTookItOrItIsNoDocument) {
+TEST(PrintAndRemoveFileTest, FileIsRemovedOnlyWhenThePrinterTookIt) {
   struct Case {
     const char* what;
     bool readable, opens, prints, removable;
@@ -319,14 +370,7 @@ TEST(PrintAndRemoveFileTest, FileIsRemovedOnlyWhenThePrinterTookItOrItIsNoDocume
        PrintOutcome::kNotPrinted,
        true,
        {"open @ with A", "print @", "close @"}},
-      {"no document",
-       true,
-       false,
-       true,
-       true,
-       PrintOutcome::kNotADocument,
-       false,
-       {"open @ with A"}},
+      {"not loaded", true, false, true, true, PrintOutcome::kNotLoaded, true, {"open @ with A"}},
       {"unreadable", false, true, true, true, PrintOutcome::kUnreadable, true, {}},
       {"not removable",
        true,
@@ -345,7 +389,7 @@ TEST(PrintAndRemoveFileTest, FileIsRemovedOnlyWhenThePrinterTookItOrItIsNoDocume
     f.files.remove_fails = !c.removable;
     f.host.opens = c.opens;
     f.host.prints = c.prints;
-    EXPECT_EQ(PrintAndRemoveFile(path, f.files, f.host), c.outcome) << c.what;
+    EXPECT_EQ(PrintAndRemoveFile(*f.files.Stat(path), f.files, f.host), c.outcome) << c.what;
     EXPECT_EQ(Exists(path), c.file_stays) << c.what;
     std::vector<std::string> expected;
     for (std::string line : c.log) expected.push_back(line.replace(line.find('@'), 1, path));
@@ -353,20 +397,91 @@ TEST(PrintAndRemoveFileTest, FileIsRemovedOnlyWhenThePrinterTookItOrItIsNoDocume
   }
 }
 
-TEST(ResidentWatcherTest, RefusedJobKeepsTheFileForALaterTick) {
+TEST(ResidentWatcherTest, FileThatWasNotLoadedOrNotPrintedStaysAndIsTriedOnce) {
+  for (const bool opens : {false, true}) {
+    const char* what = opens ? "job refused" : "not loaded";
+    WatchFixture f;
+    f.host.AddSet("A", f.spool + "/*.*");
+    f.host.AddSet("B", "");
+    const std::string path = f.File("a.txt", "0123456789");
+    f.host.opens = opens;
+    f.host.prints = false;
+    f.Tick();
+    f.Tick();
+    EXPECT_EQ(f.watcher.last_print(), opens ? PrintOutcome::kNotPrinted : PrintOutcome::kNotLoaded)
+        << what;
+    EXPECT_TRUE(Exists(path)) << what;
+    // Not tried again at every tick (the user hears of it once; the other sets go on).
+    const std::size_t tried = f.host.log.size();
+    for (int i = 0; i < 6; ++i) f.Tick();
+    EXPECT_EQ(f.host.log.size(), tried) << what;
+    EXPECT_GE(f.host.rotations, 3) << what;
+    // Tried again once it changed, or once the watcher is told to forget.
+    f.host.opens = f.host.prints = true;
+    f.watcher.ForgetTriedFiles();
+    f.host.current = "A";
+    EXPECT_EQ(f.Tick(), TickOutcome::kFound) << what;
+    f.Tick();
+    EXPECT_EQ(f.watcher.last_print(), PrintOutcome::kPrinted) << what;
+    EXPECT_FALSE(Exists(path)) << what;
+  }
+}
+
+TEST(ResidentWatcherTest, LinksInTheFolderAreNeitherFollowedNorRemoved) {
   WatchFixture f;
   f.host.AddSet("A", f.spool + "/*.*");
-  const std::string path = f.File("a.txt", "0123456789");
-  f.host.prints = false;
-  f.Tick();
-  f.Tick();
-  EXPECT_EQ(f.watcher.last_print(), PrintOutcome::kNotPrinted);
-  EXPECT_TRUE(Exists(path));
-  f.host.prints = true;
-  EXPECT_EQ(f.Tick(), TickOutcome::kFound);
-  f.Tick();
-  EXPECT_EQ(f.watcher.last_print(), PrintOutcome::kPrinted);
-  EXPECT_FALSE(Exists(path));
+  f.host.AddSet("B", "");
+  const std::string root = f.dir.path().toStdString();
+  const std::string outside = root + "/outside.txt";
+  std::ofstream(outside) << "secret 0123456789";
+  QDir().mkpath(QString::fromStdString(root + "/outside dir"));
+  const std::string links[] = {f.spool + "/to file.txt", f.spool + "/to dir.txt",
+                               f.spool + "/dangling.txt"};
+  ASSERT_EQ(::symlink(outside.c_str(), links[0].c_str()), 0);
+  ASSERT_EQ(::symlink((root + "/outside dir").c_str(), links[1].c_str()), 0);
+  ASSERT_EQ(::symlink((root + "/none").c_str(), links[2].c_str()), 0);
+  const std::string real = f.File("real.txt", "real text");
+  for (int i = 0; i < 8; ++i) f.Tick();
+  EXPECT_EQ(f.host.read_first, "r");  // the real file only
+  EXPECT_FALSE(Exists(real));
+  for (const std::string& link : links) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(link.c_str(), &st), 0) << link;
+  }
+  EXPECT_TRUE(Exists(outside));
+  EXPECT_GE(f.host.rotations, 2);
+}
+
+TEST(ResidentWatcherTest, FileSwappedJustBeforeItIsOpenedIsNotPrinted) {
+  struct Case {
+    const char* what;
+    bool as_link;  // a link to the outside file, else another regular file
+  } cases[] = {{"link put in its place", true}, {"other file put in its place", false}};
+  for (const Case& c : cases) {
+    WatchFixture f;
+    f.host.AddSet("A", f.spool + "/*.*");
+    const std::string outside = f.dir.path().toStdString() + "/outside.txt";
+    std::ofstream(outside) << "secret 0123456789";
+    const std::string path = f.File("a.txt", "0123456789");
+    f.files.before_open = [&](const std::string& p) {
+      // Made beside it and renamed over it, so it is surely another file.
+      const std::string next = p + ".next";
+      if (c.as_link) {
+        ASSERT_EQ(::symlink(outside.c_str(), next.c_str()), 0);
+      } else {
+        std::ofstream(next) << "swapped in";
+      }
+      ASSERT_EQ(::rename(next.c_str(), p.c_str()), 0);
+      f.files.before_open = nullptr;
+    };
+    EXPECT_EQ(f.Tick(), TickOutcome::kFound) << c.what;
+    EXPECT_EQ(f.Tick(), TickOutcome::kPrintTried) << c.what;
+    EXPECT_EQ(f.watcher.last_print(), PrintOutcome::kReplaced) << c.what;
+    EXPECT_TRUE(f.host.log.empty()) << c.what;
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << c.what;  // left where it is
+    EXPECT_TRUE(Exists(outside)) << c.what;
+  }
 }
 
 TEST(ResidentWatcherTest, PrintedFileThatCannotBeRemovedIsNotPrintedAgainUntilItChanges) {

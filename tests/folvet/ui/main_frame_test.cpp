@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
@@ -43,6 +45,25 @@ class SettingsRecorder : public SettingsHooks {
   bool answer = true;
   std::function<void(CDeviceSet&)> change_layout;
 };
+
+TEST(MainFrameTest, PlacementIsSavedOnlyFromAWindowThatWasShown) {
+  {
+    AppFixture f;
+    ASSERT_TRUE(f.Start({"/Quit"}));  // closes once the event loop runs; never shown
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.app->m_pMainWnd->ever_shown());
+    f.app->m_pMainWnd->close();
+    EXPECT_EQ(f.app->profile().GetString("WindowPos", "Value", "absent"), "absent");
+  }
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  f.app->m_pMainWnd->setGeometry(40, 50, 700, 500);
+  f.app->m_pMainWnd->showMaximized();
+  QCoreApplication::processEvents();
+  f.app->m_pMainWnd->close();
+  // Saved as shown (5), with the normal rectangle, also from a maximised window.
+  EXPECT_EQ(f.app->profile().GetString("WindowPos", "Value", ""), "0,5,-1,-1,-1,-1,40,50,740,550");
+}
 
 TEST(MainFrameTest, CaptionAndTipNameTheCurrentSet) {
   AppFixture f;
@@ -220,6 +241,83 @@ TEST(MainFrameTest, ScrollKeysAndSheetStepsKeepThePosition) {
   EXPECT_EQ(view->GetScrollPosition(), bottom_right);
   f.app->OnCommand(res::ID_PAGE_BELOW);  // already at the bottom edge
   EXPECT_EQ(view->GetScrollPosition(), bottom_right);
+}
+
+// A key the view gets itself: a sheet command's key arrives there when its command is
+// disabled (an enabled one is taken by the command's shortcut first).
+void PressKey(QWidget* view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(view, &press);
+}
+
+TEST(MainFrameTest, SheetKeysNeverScrollAndReachTheEnds) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start({"/A4Port", f.WriteLines("t.txt", 64 * 4 + 1)}));  // 5 sheets
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  frame.resize(640, 480);
+  frame.show();
+  for (int i = 0; i < 50 && !frame.windowHandle()->isExposed(); ++i) QApplication::processEvents();
+  CFolvetView* view = f.app->GetActiveView();
+  view->viewport()->repaint();
+  auto sheets = [&] {
+    frame.UpdateCommandUI();
+    return frame.findChild<QLabel*>("sheets")->text().toStdString();
+  };
+  EXPECT_EQ(sheets(), "1 / 5");
+  const QPoint top = view->GetScrollPosition();
+  // On the first sheet PageUp is disabled: nothing happens, nothing scrolls.
+  PressKey(view, Qt::Key_PageUp);
+  EXPECT_EQ(view->m_nPage, 0);
+  EXPECT_EQ(view->GetScrollPosition(), top);
+  PressKey(view, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(view->m_nPage, 4);
+  EXPECT_EQ(view->GetScrollPosition(), top);
+  EXPECT_EQ(sheets(), "5 / 5");
+  // On the last sheet PageDown is disabled.
+  PressKey(view, Qt::Key_PageDown);
+  EXPECT_EQ(view->m_nPage, 4);
+  EXPECT_EQ(view->GetScrollPosition(), top);
+  PressKey(view, Qt::Key_PageUp);
+  EXPECT_EQ(view->m_nPage, 3);
+  f.app->OnCommand(res::ID_FIRST_SHEET);
+  EXPECT_EQ(view->m_nPage, 0);
+  EXPECT_FALSE(f.app->UpdateCommand(res::ID_FIRST_SHEET).enabled);
+  EXPECT_TRUE(f.app->UpdateCommand(res::ID_LAST_SHEET).enabled);
+  // The keys are bound to the commands.
+  EXPECT_TRUE(frame.ActionFor(res::ID_LAST_SHEET)->shortcuts().contains(QKeySequence("Ctrl+End")));
+  EXPECT_TRUE(
+      frame.ActionFor(res::ID_FIRST_SHEET)->shortcuts().contains(QKeySequence("Ctrl+Home")));
+}
+
+TEST(MainFrameTest, DocumentWindowsStayMaximisedWhenOneCloses) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start({f.WriteLines("a.txt", 3), f.WriteLines("b.txt", 3), f.WriteLines("c.txt", 3),
+                       f.WriteLines("d.txt", 3)}));
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  frame.resize(800, 600);
+  frame.show();
+  for (int i = 0; i < 50 && !frame.windowHandle()->isExposed(); ++i) QApplication::processEvents();
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  settle();
+  // By the user (the document window's close box), then by the close command.
+  for (bool by_user : {true, false}) {
+    SCOPED_TRACE(by_user ? "closed by the user" : "closed by the program");
+    CChildFrame* active = frame.MDIGetActive();
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(active->isMaximized());
+    if (by_user)
+      active->close();
+    else
+      f.app->CloseDocument(&active->document());
+    settle();
+    CChildFrame* next = frame.MDIGetActive();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, active);
+    EXPECT_TRUE(next->isMaximized());
+    EXPECT_GT(next->width(), 400);
+  }
 }
 
 TEST(MainFrameTest, ClipboardTextBecomesADocumentAndTheFileGoes) {

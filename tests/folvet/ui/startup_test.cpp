@@ -39,6 +39,7 @@ class StartupTest : public ::testing::Test {
     env.insert("FOLVET_TEST_REPORT", home_.path() + "/report");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TMPDIR", home_.path());
+    env.insert("FOLVET_PDF_DIR", home_.path() + "/pdf");
     if (!show_command.isEmpty()) env.insert("WINDOW_SHOW_COMMAND", show_command);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home_.path());
@@ -108,12 +109,10 @@ TEST_F(StartupTest, MissingFileIsReportedAndTheRestOfTheLineRuns) {
   ASSERT_TRUE(here.open(QIODevice::WriteOnly));
   here.write("hello\r\n");
   here.close();
-  // Given relative to the working folder: an absolute path that does not exist would
-  // name an output set.
   const ProgramRun run = Start({"no such file.txt", here.fileName(), "/A4Port2", "/Quit"});
   const QString missing = home_.path() + "/no such file.txt";
   ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   // Without a display the box goes to standard error: caption, then text.
   EXPECT_NE(run.err.find("Folvet\n" + missing.toStdString() + " が見つかりませんでした。\n"),
             std::string::npos)
@@ -124,26 +123,90 @@ TEST_F(StartupTest, MissingFileIsReportedAndTheRestOfTheLineRuns) {
   EXPECT_EQ(run.report.at("caption"), "Folvet to A4Port2");
 }
 
-TEST_F(StartupTest, PlacementIsSavedWithShowCommandFiveAndRestored) {
-  WritePlacement("0,3,-1,-1,-1,-1,40,50,740,550");
-  ASSERT_TRUE(Start({"/Quit"}).finished);
-  EXPECT_EQ(ReadPlacement(), "0,5,-1,-1,-1,-1,40,50,740,550");
-  // Saved as shown, so a second run restores the same normal rectangle.
-  ASSERT_TRUE(Start({"/Quit"}).finished);
-  EXPECT_EQ(ReadPlacement(), "0,5,-1,-1,-1,-1,40,50,740,550");
+TEST_F(StartupTest, ScriptsLearnFromExitStatusAndStandardErrorWhatFailed) {
+  const QString here = home_.path() + "/here.txt";
+  QFile file(here);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("hello\r\n");
+  file.close();
+  // A4Port's stored printer is gone from the system.
+  {
+    auto registry = platform::NewFileRegistry(RegistryFolder().toStdString());
+    platform::AppProfile profile(*registry, "Software\\By Oskavi\\Folvet");
+    ASSERT_TRUE(Start({"/Quit"}).finished);  // the factory sets are there
+    profile.WriteInt("DeviceSet\\A4Port", "PrinterInit", 1);
+    profile.WriteString("DeviceSet\\A4Port", "Driver", "Gone Model");
+    profile.WriteString("DeviceSet\\A4Port", "Device", "GonePrinter");
+    profile.WriteString("DeviceSet\\A4Port", "Output", "ipp://nowhere.invalid/gone");
+  }
+  const std::string missing = home_.path().toStdString() + "/nope.txt";
+  struct Case {
+    const char* what;
+    QStringList args;
+    int exit_code;
+    std::string err;  // expected on standard error ("" for nothing)
+  } cases[] = {
+      {"printed", {"/Hide", here, "/Print", "/Quit"}, 0, ""},
+      {"a missing absolute path",
+       {"/Hide", QString::fromStdString(missing), "/Print", "/Quit"},
+       1,
+       missing + " が見つかりませんでした。"},
+      {"the set's printer is gone",
+       {"/Hide", "/A4Port", here, "/Print", "/Quit"},
+       1,
+       "印刷ｼﾞｮﾌﾞを開始できませんでした。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = Start(c.args);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err.find("Folvet\n"), std::string::npos) << run.err;
+    } else {
+      EXPECT_NE(run.err.find("Folvet\n" + c.err + "\n"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_TRUE(QFile::exists(home_.path() + "/pdf/here.txt.pdf"));
+  // The missing path made no output set.
+  QFile store(RegistryFolder() + "/HKEY_CURRENT_USER.reg");
+  ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+  const std::string text = store.readAll().toStdString();
+  EXPECT_NE(text.find("DeviceSet\\A4Port]"), std::string::npos);
+  EXPECT_EQ(text.find("nope"), std::string::npos) << text;
 }
 
-TEST_F(StartupTest, MalformedPlacementIsIgnored) {
-  for (const char* bad : {"", "1,2,3", "garbage", "0,5,-1,-1,-1,-1,x,50,740,550"}) {
-    SCOPED_TRACE(bad);
-    WritePlacement(bad);
+TEST_F(StartupTest, QuietRunLeavesThePlacementAlone) {
+  // Nothing stored: a run whose window never showed stores nothing.
+  ASSERT_TRUE(Start({"/Hide", "/Quit"}).finished);
+  EXPECT_EQ(ReadPlacement(), "");
+  for (const char* stored : {"0,5,-1,-1,-1,-1,40,50,740,550", "garbage", "1,2,3"}) {
+    SCOPED_TRACE(stored);
+    WritePlacement(stored);
     const ProgramRun run = Start({"/Quit"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 0);
-    // The window kept the position the system gave it, and that is what is saved.
-    const std::string saved = ReadPlacement();
-    EXPECT_EQ(saved.rfind("0,5,", 0), 0u) << saved;
-    EXPECT_EQ(saved.find("40,50,740,550"), std::string::npos);
+    EXPECT_EQ(ReadPlacement(), stored);
+  }
+}
+
+TEST_F(StartupTest, StoredPlacementIsRestoredAndBroughtBackOnScreen) {
+  struct Case {
+    const char* stored;
+    const char* geometry;  // x,y,width,height of the window after start-up
+  } cases[] = {
+      {"0,5,-1,-1,-1,-1,40,50,740,550", "40,50,700,500"},
+      // Written by a quiet run of an older version: the title bar would be above the screen.
+      {"0,5,-1,-1,-1,-1,0,0,640,480", "0,32,640,480"},
+      // Saved on a screen that is gone.
+      {"0,5,-1,-1,-1,-1,-3000,-3000,-2360,-2520", "0,32,640,480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WritePlacement(c.stored);
+    const ProgramRun run = Start({}, QString(), 3000);
+    EXPECT_EQ(run.report.at("shown"), "1");
+    EXPECT_EQ(run.report.at("geometry"), c.geometry);
   }
 }
 

@@ -43,6 +43,33 @@ TEST(TrayIconTest, AddThenModifyThenRemoveOnDestruction) {
   EXPECT_EQ(shell.calls[2].op, NotifyOp::kDelete);
 }
 
+TEST(TrayIconTest, IconIsAddedWhenTheNotificationAreaAppearsLater) {
+  FakeTrayShell shell;
+  shell.available = false;
+  shell.fail = true;  // no area yet: adds are refused
+  {
+    CTrayIcon icon(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+    EXPECT_FALSE(icon.SetIconById(res::IDI_TRAY, res::IDS_VERSION));
+    const std::string tip = "Folvet to A4Port";
+    EXPECT_FALSE(icon.SetIconAndTip(res::IDI_TRAY, &tip));
+    const std::size_t refused = shell.calls.size();
+    shell.Appear();
+    ASSERT_EQ(shell.calls.size(), refused + 1);
+    EXPECT_EQ(shell.calls.back().op, NotifyOp::kAdd);
+    EXPECT_EQ(shell.calls.back().data.szTip, "Folvet to A4Port");  // the latest tip
+    EXPECT_EQ(icon.data().hIcon, res::IDI_TRAY);
+    shell.Appear();  // already shown: nothing more
+    EXPECT_EQ(shell.calls.size(), refused + 1);
+  }
+  // An icon that was removed on purpose does not come back, nor does a destroyed one.
+  CTrayIcon removed(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+  removed.SetIconById(res::IDI_TRAY, 0);
+  removed.SetIconAndTip(0, nullptr);
+  const std::size_t before = shell.calls.size();
+  shell.Appear();
+  EXPECT_EQ(shell.calls.size(), before);
+}
+
 TEST(TrayIconTest, FailedAddIsRetriedAtTheNextChange) {
   FakeTrayShell shell;
   CTrayIcon icon(shell, res::IDR_TRAYMENU, res::IDS_VERSION);

@@ -3,6 +3,8 @@
 // temporary files.
 #pragma once
 
+#include <functional>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <fstream>
@@ -35,9 +37,17 @@ class FakeTrayShell : public TrayShell {
     return !fail;
   }
   bool Available() const override { return available; }
+  void OnBecameAvailable(std::function<void()> fn) override { became_available = std::move(fn); }
+  // The desktop's notification area starts: the shell accepts icons from now on.
+  void Appear() {
+    available = true;
+    fail = false;
+    if (became_available) became_available();
+  }
   std::vector<Call> calls;
   bool fail = false;
   bool available = true;
+  std::function<void()> became_available;
 };
 
 // An application on an in-memory registry with a recording tray; message boxes are
