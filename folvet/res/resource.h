@@ -24,6 +24,7 @@ constexpr int IDS_APPNAME = 57344;    // application name under the company key
 constexpr int IDS_FILE_NOT_FOUND = 61700;
 constexpr int IDS_FILE_OPEN_FAILED = 61701;
 constexpr int IDS_PRINT_START_FAILED = 61702;
+constexpr int IDS_PRINT_FAILED = 61703;  // a job that had started did not complete
 constexpr int IDS_PREVIEW_PAGE_DESC = 61508;
 constexpr int IDS_PRINT_FILE_EXT = 61509;
 constexpr int IDS_PRINT_FILE_NAME = 61510;

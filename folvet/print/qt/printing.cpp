@@ -106,7 +106,7 @@ class ViewJobClient : public PrintJobClient {
     dc.SetMapMode(platform::MapMode::kLoMetric);
     dc.SetViewportOrg({0, 0});
     // Without a known last page, the first page is the only one.
-    if (info.nMaxPage == kAllPages && info.nCurPage != 1) info.m_bContinuePrinting = false;
+    if (info.nMaxPage == kLastPageUnknown && info.nCurPage != 1) info.m_bContinuePrinting = false;
   }
   void OnPrint(platform::DeviceContext& dc, const PrintInfo& info) override {
     printing_.OnPrint(view_, dc, info);
@@ -278,6 +278,9 @@ void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
 
   const bool quiet = view.m_bQuiet;
   QWidget* main_window = MainWindow(app_);
+  // A cancel of an earlier job must not stop this one (a quiet job has no dialog that
+  // would clear it).
+  bUserAbort = false;
   QtPrintJobDevice device(*printer);
   OnBeginPrinting(view, info);
   std::unique_ptr<CPrintProgressDlg> progress;
@@ -314,11 +317,23 @@ void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
   last_job_.pages = client.pages();
   last_job_.written_file = device.written_file();
   last_job_.error = device.error();
-  if (result == PrintJobResult::kStartFailed || result == PrintJobResult::kEndFailed) {
-    if (!device.error().empty()) std::fprintf(stderr, "Folvet: %s\n", device.error().c_str());
-    ShowError(main_window,
-              StringOr(res::IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。"));
+  const bool cancelled = bUserAbort || QCoreApplication::closingDown();
+  if (result == PrintJobResult::kAborted && !cancelled && last_job_.error.empty()) {
+    last_job_.error = "the job stopped after " + std::to_string(client.pages()) + " of " +
+                      std::to_string(MakePageLoop(info).count) + " sheets";
   }
+  if (result == PrintJobResult::kStartFailed) {
+    ReportJobError(main_window, res::IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。");
+  } else if (result == PrintJobResult::kEndFailed ||
+             (result == PrintJobResult::kAborted && !cancelled)) {
+    // The job had started: it failed, and says so rather than that it never began.
+    ReportJobError(main_window, res::IDS_PRINT_FAILED, "印刷ｼﾞｮﾌﾞを完了できませんでした。");
+  }
+}
+
+void CFolvetPrinting::ReportJobError(QWidget* owner, int message, const char* fallback) {
+  if (!last_job_.error.empty()) std::fprintf(stderr, "Folvet: %s\n", last_job_.error.c_str());
+  ShowError(owner, StringOr(message, fallback));
 }
 
 void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {

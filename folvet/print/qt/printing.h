@@ -95,6 +95,8 @@ class CFolvetPrinting : public PrintHooks {
   void RunJob(CFolvetView& view, PrintInfo& info);
   bool DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget* parent);
   std::string AskPrintFile(QWidget* parent);
+  // The job's error on standard error, then the message box `message`.
+  void ReportJobError(QWidget* owner, int message, const char* fallback);
 
   CFolvetApp& app_;
   QtPrinterSystem& printers_;

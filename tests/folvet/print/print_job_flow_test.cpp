@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +20,7 @@ using print_testing::PdfText;
 using print_testing::PrintFixture;
 
 constexpr char kJobFailed[] = "印刷ｼﾞｮﾌﾞを開始できませんでした。";
+constexpr char kJobIncomplete[] = "印刷ｼﾞｮﾌﾞを完了できませんでした。";
 
 std::string Lines(int count) {
   std::string text;
@@ -132,6 +134,35 @@ TEST_F(PrintFlow, AbortAfterFirstPageThrowsTheJobAway) {
   EXPECT_EQ(f.printing().last_job().result, PrintJobResult::kAborted);
   EXPECT_TRUE(f.messages.empty());
   EXPECT_TRUE(f.Pdfs().empty()) << "an aborted job leaves no file";
+  EXPECT_EQ(QDir(f.pdf_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{})
+      << "nor its temporary file";
+  EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
+}
+
+TEST_F(PrintFlow, JobThatFailsAfterItStartedSaysSoAndLeavesNothing) {
+  CFolvetView* view = ThreeSheets();
+  const std::string target = f.dir.filePath("out/printed.pdf").toStdString();
+  QDir(f.dir.path()).mkdir("out");
+  f.printing().SetPrintDialogForTest([](PrintDlgData& data, PrintInfo&, QWidget*) {
+    data.print_to_file = true;
+    return true;
+  });
+  f.printing().SetPrintFileDialogForTest([&](const std::string&, QWidget*) { return target; });
+  // While the pages are drawn, a folder takes the print file's name: the finished PDF
+  // cannot be put there.
+  f.printing().SetPageObserverForTest([&](int printed) {
+    if (printed == 2) {
+      std::remove(target.c_str());
+      QDir().mkpath(QString::fromStdString(target));
+    }
+  });
+  f.printing().PrintDocument(*view);
+  EXPECT_TRUE(f.printing().last_job().started);
+  EXPECT_EQ(f.printing().last_job().result, PrintJobResult::kEndFailed);
+  EXPECT_TRUE(f.printing().last_job().written_file.empty());
+  EXPECT_EQ(f.messages, std::vector<std::string>{kJobIncomplete});
+  EXPECT_EQ(QDir(f.dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{})
+      << "the half-made file is gone";
   EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
 }
 
