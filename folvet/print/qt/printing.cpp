@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QPageSize>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -17,6 +16,7 @@
 #include "folvet/app/qt/folvet_app.h"
 #include "folvet/doc/qt/doc_host.h"
 #include "folvet/outputset/qt/printer_setup.h"
+#include "folvet/print/qt/print_preview.h"
 #include "folvet/print/qt/printers.h"
 #include "folvet/qt/main_frame.h"
 #include "folvet/qt/message_box.h"
@@ -342,26 +342,27 @@ void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
   PrintDlgData dlg;
   if (!OnPreparePrinting(view, info, dlg)) return;
   std::optional<JobPrinter> job = CreatePrinterDC(dlg, printers_);
-  if (!job || !DialogsCanWait()) return;
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setPageLayout(job->layout);
-  QPrintPreviewDialog preview(&printer, MainWindow(app_));
-  preview.setObjectName("PrintPreview");
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [this, &view, info](QPrinter* target) mutable {
-                     QPainter painter(target);
-                     PrintDc dc(&painter);
-                     ViewJobClient client(*this, view, nullptr, nullptr);
-                     const PageLoop loop = MakePageLoop(info);
-                     for (int page = loop.first; page != loop.end; page += loop.step) {
-                       if (page != loop.first) target->newPage();
-                       info.nCurPage = page;
-                       client.OnPrepareDC(dc, info);
-                       OnPrint(view, dc, info);
-                     }
-                   });
-  preview.exec();
+  if (!job || (!DialogsCanWait() && !preview_observer_)) return;
+  // Only the sheet on screen is drawn, when it is shown: nothing is laid out ahead.
+  CPrintPreviewDlg preview(
+      job->layout, info.nMaxPage,
+      [this, &view, info](QPainter& painter, int page) mutable {
+        PrintDc dc(&painter);
+        ViewJobClient client(*this, view, nullptr, nullptr);
+        info.nCurPage = page + 1;
+        client.OnPrepareDC(dc, info);
+        OnPrint(view, dc, info);
+      },
+      MainWindow(app_));
+  if (preview_observer_) {
+    preview.show();
+    preview_observer_(preview);
+  } else {
+    preview.exec();
+  }
+  // Its print button is the print command: the application's printer selection, the
+  // built-in printer's own file names.
+  if (preview.print_requested()) OnFilePrint(view);
 }
 
 void CFolvetPrinting::OnFilePrintSetup(QWidget* parent) {
