@@ -31,6 +31,9 @@ struct PrintDlgData {
   std::optional<std::string> hDevNames;
   std::optional<std::string> hDevMode;
   bool print_to_file = false;
+  // The PDF file the print dialog shows for the built-in printer: the dialog opens on the
+  // name the job would write, and a name the user types there is the file written.
+  std::string output_file;
 };
 
 // The printer a job runs on: who it is, its settings, and its page.

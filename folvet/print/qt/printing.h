@@ -99,8 +99,12 @@ class CFolvetPrinting : public PrintHooks {
 
  private:
   void RunJob(CFolvetView& view, PrintInfo& info);
-  bool DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget* parent);
+  // The print command's dialog on the application-wide selection; `title` names the
+  // built-in printer's file.
+  bool DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const std::string& title, QWidget* parent);
   std::string AskPrintFile(QWidget* parent);
+  // "<path> に出力しました。" in the main frame's status bar.
+  void ShowWrittenFile(const std::string& path);
   // The job's error on standard error, then the message box `message`.
   void ReportJobError(QWidget* owner, int message, const char* fallback);
 
