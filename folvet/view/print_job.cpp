@@ -8,7 +8,7 @@ namespace folvet {
 
 void SetDocumentPageRange(PrintInfo& info, int sheets) {
   info.nMinPage = 1;
-  info.nMaxPage = std::clamp(sheets, 1, kAllPages);
+  info.nMaxPage = std::max(sheets, 1);
   info.nFromPage = info.nMinPage;
   info.nToPage = info.nMaxPage;
 }
@@ -20,7 +20,7 @@ PageLoop MakePageLoop(const PrintInfo& info) {
   PageLoop loop;
   loop.first = from;
   loop.step = to < from ? -1 : 1;
-  loop.end = to == kAllPages ? kAllPages : to + loop.step;
+  loop.end = to == kLastPageUnknown ? kLastPageUnknown : to + loop.step;
   loop.count = std::abs(loop.end - loop.first);
   return loop;
 }
@@ -114,7 +114,10 @@ PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, Print
   for (int page = loop.first; page != loop.end; page += loop.step) {
     info.nCurPage = page;
     client.OnPrepareDC(device.Dc(), info);
-    if (!info.m_bContinuePrinting) break;
+    if (!info.m_bContinuePrinting) {
+      error = info.nMaxPage != kLastPageUnknown;
+      break;
+    }
     if (!device.StartPage()) {
       error = true;
       break;

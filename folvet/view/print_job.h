@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -14,13 +15,18 @@ class DeviceContext;
 
 namespace folvet {
 
+// nMaxPage of a job whose length is not known: it prints its first page only. As
+// nToPage it means "to the end". No document sheet count ever reaches it.
+inline constexpr int kLastPageUnknown = std::numeric_limits<int>::max();
+
 // What a print job knows about its pages and how it was started. Page numbers count
-// from 1 and are 16-bit, as print dialogs keep them; 0xFFFF as nToPage means "to the end".
+// from 1 over the whole int range: a document of 65,536 sheets or more prints every one
+// of them (the 16-bit page numbers of print dialogs do not limit a job).
 struct PrintInfo {
   int nMinPage = 1;
-  int nMaxPage = 0xFFFF;
+  int nMaxPage = kLastPageUnknown;
   int nFromPage = 1;
-  int nToPage = 0xFFFF;
+  int nToPage = kLastPageUnknown;
   int nCurPage = 1;
   bool m_bPreview = false;
   bool m_bDirect = false;
@@ -28,7 +34,6 @@ struct PrintInfo {
   bool m_bPrintToFile = false;
 };
 
-inline constexpr int kAllPages = 0xFFFF;
 // Longest job title in bytes; a longer one is cut on a character boundary.
 inline constexpr std::size_t kMaxJobTitleBytes = 31;
 
@@ -38,7 +43,7 @@ void SetDocumentPageRange(PrintInfo& info, int sheets);
 
 // The loop of a job: the first page, the page after the last (the loop runs while
 // page != end), the step (+1 or -1) and how many pages that is. Both ends are first
-// brought into nMinPage..nMaxPage (nToPage first); nToPage 0xFFFF stays "to the end".
+// brought into nMinPage..nMaxPage (nToPage first); kLastPageUnknown stays "to the end".
 struct PageLoop {
   int first = 1;
   int end = 1;
@@ -113,7 +118,9 @@ enum class PrintJobResult {
 
 // StartDoc, then for each page of MakePageLoop: OnPrepareDC, StartPage, OnPrepareDC,
 // OnPrint, progress, EndPage and the abort procedure; then EndDoc, or AbortDoc after
-// an error.
+// an error. A job of known length that ends before its last page (OnPrepareDC stopped
+// it) is an error too: a job that cannot print everything fails rather than hand a
+// part of the document over as printed.
 PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info,
                            const std::string& title, const std::string& output_file);
 

@@ -1,9 +1,8 @@
 #include "folvet/outputset/qt/printer_setup.h"
 
 #include <QFontDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 
+#include "folvet/print/qt/printer_setup_dialog.h"
 #include "folvet/print/qt/printers.h"
 #include "folvet/qt/message_box.h"
 #include "folvet/view/print_job.h"
@@ -17,43 +16,12 @@ int g_open_dialogs = 0;
 std::optional<bool> g_can_wait_override;
 PrinterDialogFn g_printer_dialog;
 
-// Qt's print dialog in setup mode on the set's printer. The built-in PDF printer is Qt's
-// "print to file (PDF)" entry; its folder becomes the one of the file named there.
-std::optional<PrinterIdentity> RunQtPrinterDialog(const PrintDlgData& data,
-                                                  QtPrinterSystem& printers, QWidget* parent) {
-  QPrinter printer(QPrinter::HighResolution);
-  std::optional<JobPrinter> current = CreatePrinterDC(data, printers);
-  if (current && IsPdfPrinter(current->identity.Device)) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(
-        QString::fromStdString(PdfOutputFolder(current->identity.Output) + "/Folvet.pdf"));
-    ApplyDevMode(printer, current->settings);
-  } else if (current) {
-    printer.setPrinterName(QString::fromStdString(current->identity.Device));
-    ApplyDevMode(printer, current->settings);
-  }
-  // A stored printer that is gone: the dialog opens on the system's choice.
-  QPrintDialog dlg(&printer, parent);
-  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+// The printer set-up dialog on the set's printer.
+std::optional<PrinterIdentity> RunPrinterSetupDialog(const PrintDlgData& data,
+                                                     QtPrinterSystem& printers, QWidget* parent) {
+  CPrinterSetupDlg dlg(data, printers, parent);
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-  PrinterIdentity chosen;
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
-    chosen = PdfPrinterIdentity();
-    const QString file = printer.outputFileName();
-    if (!file.isEmpty()) {
-      const int slash = file.lastIndexOf('/');
-      if (slash > 0) chosen.Output = file.left(slash).toStdString();
-    }
-  } else {
-    std::optional<PrinterIdentity> found =
-        printers.FindPrinter(printer.printerName().toStdString());
-    if (!found) return std::nullopt;
-    chosen = *found;
-  }
-  chosen.DevMode = BuildDevMode(DevModeFromPrinter(printer));
-  return chosen;
+  return dlg.Chosen();
 }
 
 }  // namespace
@@ -138,7 +106,7 @@ bool SetupPrinter(CDeviceSetDlg& sets, QtPrinterSystem& printers, QWidget* paren
     if (g_printer_dialog) {
       chosen = g_printer_dialog(data, parent);
     } else if (DialogsCanWait()) {
-      chosen = RunQtPrinterDialog(data, printers, parent);
+      chosen = RunPrinterSetupDialog(data, printers, parent);
     }
   }
   if (!chosen) return false;

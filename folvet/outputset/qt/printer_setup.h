@@ -47,11 +47,11 @@ platform::LogFont DialogFontToLogFont(const QFont& chosen, const platform::LogFo
 // The font command: the font dialog (scalable fonts, with effects) on the set's font;
 // OK takes the whole chosen font and saves the set (true); Cancel changes nothing.
 bool SetupFont(CDeviceSetDlg& sets, QWidget* parent);
-// The printer command: the print dialog in setup mode on the set's printer (printer,
+// The printer command: the printer set-up dialog on the set's printer (printer,
 // paper, orientation); OK takes the names and settings, measures again and saves (true).
 bool SetupPrinter(CDeviceSetDlg& sets, QtPrinterSystem& printers, QWidget* parent);
 
-// Replaces Qt's print dialog in setup mode (tests): gets the dialog's data as
+// Replaces the printer set-up dialog (tests): gets the dialog's data as
 // PreparePrintDialog made it and returns the chosen printer, or nullopt for Cancel.
 using PrinterDialogFn =
     std::function<std::optional<PrinterIdentity>(const PrintDlgData& data, QWidget* parent)>;

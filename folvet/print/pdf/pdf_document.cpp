@@ -1,5 +1,7 @@
 #include "folvet/print/pdf/pdf_document.h"
 
+#include <unistd.h>
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -211,7 +213,8 @@ platform::Status PdfDocument::Finish(const std::string& title, const std::string
   Write("trailer\n<</Size " + std::to_string(offsets_.size() + 1) + "/Root " +
         std::to_string(catalog) + " 0 R/Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
         std::to_string(xref) + "\n%%EOF\n");
-  const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+  // On the disk before anyone renames it into place.
+  const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_) && fsync(fileno(file_)) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (write_failed_ || !flushed || !closed) {

@@ -1,9 +1,6 @@
 #include "folvet/print/qt/print_device.h"
 
-#include <unistd.h>
-
 #include <QFileInfo>
-#include <cstdio>
 #include <cstdlib>
 
 #include "folvet/print/qt/printers.h"
@@ -47,36 +44,33 @@ QtPrintJobDevice::~QtPrintJobDevice() {
 bool QtPrintJobDevice::StartDoc(const std::string& title, const std::string& output_file) {
   title_ = title;
   const std::string& device = printer_.identity.Device;
+  std::string folder;
   if (!output_file.empty()) {
-    pdf_path_ = output_file;
+    print_file_ = output_file;
+    folder = QFileInfo(QString::fromStdString(output_file)).absolutePath().toStdString();
   } else if (IsPdfPrinter(device)) {
-    const std::string folder = PdfOutputFolder(printer_.identity.Output);
-    platform::MakePath(folder);
-    pdf_path_ = UniqueOutputPath(folder, title, ".pdf", [](const std::string& p) {
-      return QFileInfo::exists(QString::fromStdString(p));
-    });
+    pdf_folder_ = PdfOutputFolder(printer_.identity.Output);
+    platform::MakePath(pdf_folder_);
+    folder = pdf_folder_;
   } else {
     error_ = CheckCupsQueue(device);
     if (!error_.empty()) return false;
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/folvet-job-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-      error_ = "no temporary file for the job";
-      return false;
-    }
-    close(fd);
-    pdf_path_ = name.data();
+    folder = tmp && *tmp ? tmp : "/tmp";
     to_cups_ = true;
   }
+  pending_ = std::make_unique<pdf::PendingFile>(folder);
+  if (!pending_->status()) {
+    error_ = pending_->status().message();
+    pending_.reset();
+    return false;
+  }
   doc_ = std::make_unique<pdf::PdfDocument>();
-  const platform::Status opened = doc_->Open(pdf_path_);
+  const platform::Status opened = doc_->Open(pending_->path());
   if (!opened) {
     error_ = opened.message();
     doc_.reset();
-    if (to_cups_) std::remove(pdf_path_.c_str());
+    pending_.reset();
     return false;
   }
   // The paper's full size and, from its corner, the printable area the device's origin
@@ -105,25 +99,38 @@ bool QtPrintJobDevice::EndDoc() {
   const platform::Status written = dc_->Finish(title_);
   dc_.reset();
   doc_.reset();
+  // The temporary file goes on every way out but a commit.
+  std::unique_ptr<pdf::PendingFile> pending = std::move(pending_);
   if (!written) {
     error_ = written.message();
-    std::remove(pdf_path_.c_str());
     return false;
   }
-  if (!to_cups_) {
-    written_file_ = pdf_path_;
-    return true;
+  if (to_cups_) {
+    error_ = SubmitToCups(printer_.identity.Device, pending->path(), title_, printer_.settings);
+    return error_.empty();
   }
-  error_ = SubmitToCups(printer_.identity.Device, pdf_path_, title_, printer_.settings);
-  std::remove(pdf_path_.c_str());
-  return error_.empty();
+  platform::Status moved;
+  if (!print_file_.empty()) {
+    moved = pending->CommitReplacing(print_file_);
+    if (moved) written_file_ = print_file_;
+  } else {
+    moved = pending->CommitAsNew(
+        [this] {
+          return UniqueOutputPath(pdf_folder_, title_, ".pdf", [](const std::string& p) {
+            return QFileInfo::exists(QString::fromStdString(p));
+          });
+        },
+        &written_file_);
+  }
+  if (!moved) error_ = moved.message();
+  return moved.ok();
 }
 
 void QtPrintJobDevice::AbortDoc() {
   // Nothing of an aborted job stays behind or reaches a queue.
   dc_.reset();
   doc_.reset();
-  if (!pdf_path_.empty()) std::remove(pdf_path_.c_str());
+  pending_.reset();
 }
 
 }  // namespace folvet

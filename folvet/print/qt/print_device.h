@@ -1,8 +1,9 @@
 // A print job on a real printer: the print dialog's data (printer names and settings
 // block), the printer it resolves to, and the job device that writes every page into a
 // PDF of our own as the page ends: the built-in printer's "<title>.pdf", a print file, or
-// a temporary file handed to the CUPS queue when the job ends. The device owns the
-// document and its device context for the job's length.
+// a temporary file handed to the CUPS queue when the job ends. The PDF is written under
+// a temporary name beside its destination and gets its name only when complete. The
+// device owns the document, its device context and that file for the job's length.
 #pragma once
 
 #include <QPageLayout>
@@ -15,6 +16,7 @@
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/printer_system.h"
 #include "folvet/print/pdf/pdf_document.h"
+#include "folvet/print/pdf/pending_file.h"
 #include "folvet/print/qt/pdf_dc.h"
 #include "folvet/print/qt/print_dc.h"  // the preview draws with it
 #include "folvet/view/print_job.h"
@@ -29,6 +31,9 @@ struct PrintDlgData {
   std::optional<std::string> hDevNames;
   std::optional<std::string> hDevMode;
   bool print_to_file = false;
+  // The PDF file the print dialog shows for the built-in printer: the dialog opens on the
+  // name the job would write, and a name the user types there is the file written.
+  std::string output_file;
 };
 
 // The printer a job runs on: who it is, its settings, and its page.
@@ -66,7 +71,11 @@ class QtPrintJobDevice : public PrintJobDevice {
  private:
   JobPrinter printer_;
   std::string title_;
-  std::string pdf_path_;
+  // Where the finished PDF goes: the print file, or the built-in printer's folder (the
+  // name is found when the job ends, so that no file made meanwhile is overwritten).
+  std::string print_file_;
+  std::string pdf_folder_;
+  std::unique_ptr<pdf::PendingFile> pending_;
   std::string written_file_;
   std::string error_;
   bool to_cups_ = false;

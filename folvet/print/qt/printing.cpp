@@ -8,15 +8,18 @@
 #include <QMainWindow>
 #include <QPageSize>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <algorithm>
 #include <cstdio>
 
 #include "folvet/app/qt/folvet_app.h"
 #include "folvet/doc/qt/doc_host.h"
 #include "folvet/outputset/qt/printer_setup.h"
+#include "folvet/print/qt/print_preview.h"
 #include "folvet/print/qt/printers.h"
 #include "folvet/qt/main_frame.h"
 #include "folvet/qt/message_box.h"
@@ -69,8 +72,25 @@ CPrintProgressDlg::CPrintProgressDlg(QWidget* owner)
 }
 
 void CPrintProgressDlg::UpdateData() {
-  if (auto* l = Get<QLabel>(1018)) l->setText(QString::fromStdString(m_strDocument));
-  if (auto* l = Get<QLabel>(1019)) l->setText(QString::fromStdString(m_strPrinter));
+  auto* document = Get<QLabel>(1018);
+  auto* printer = Get<QLabel>(1019);
+  if (!document || !printer) return;
+  document->setText(QString::fromStdString(m_strDocument));
+  printer->setText(QString::fromStdString(m_strPrinter));
+  // A long path must be read whole: the dialog grows to the longer line (up to the
+  // screen's width), the bar with it, the button stays in the middle.
+  int needed = 0;
+  for (QLabel* l : {document, printer})
+    needed = std::max(needed, l->fontMetrics().horizontalAdvance(l->text()) + 4);
+  const int limit = (screen() ? screen()->availableGeometry().width() : 1600) - width() +
+                    document->width() - 2 * document->x();
+  const int grow = std::min(needed, limit) - document->width();
+  if (grow <= 0) return;
+  setFixedSize(width() + grow, height());
+  for (QWidget* w : {static_cast<QWidget*>(document), static_cast<QWidget*>(printer),
+                     static_cast<QWidget*>(m_progress)})
+    if (w) w->resize(w->width() + grow, w->height());
+  if (QWidget* cancel = Control(2)) cancel->move(cancel->x() + grow / 2, cancel->y());
 }
 
 void CPrintProgressDlg::reject() {
@@ -106,7 +126,7 @@ class ViewJobClient : public PrintJobClient {
     dc.SetMapMode(platform::MapMode::kLoMetric);
     dc.SetViewportOrg({0, 0});
     // Without a known last page, the first page is the only one.
-    if (info.nMaxPage == kAllPages && info.nCurPage != 1) info.m_bContinuePrinting = false;
+    if (info.nMaxPage == kLastPageUnknown && info.nCurPage != 1) info.m_bContinuePrinting = false;
   }
   void OnPrint(platform::DeviceContext& dc, const PrintInfo& info) override {
     printing_.OnPrint(view_, dc, info);
@@ -131,6 +151,16 @@ QWidget* MainWindow(CFolvetApp& app) {
   return app.m_pMainWnd;
 }
 
+// The job's title: the document's, else the frame's caption, cut to the job-name limit.
+std::string JobTitle(CFolvetView& view) {
+  DocHost* doc = view.GetDocument();
+  return CutJobTitle(doc ? doc->GetTitle() : view.window()->windowTitle().toStdString());
+}
+
+bool FileExists(const std::string& path) {
+  return QFileInfo::exists(QString::fromStdString(path));
+}
+
 }  // namespace
 
 CFolvetPrinting::CFolvetPrinting(CFolvetApp& app, QtPrinterSystem& printers)
@@ -149,7 +179,7 @@ bool CFolvetPrinting::OnPreparePrinting(CFolvetView& view, PrintInfo& info, Prin
   }
   info.nFromPage = info.nMinPage;
   info.nToPage = info.nMaxPage;
-  return DoPrintDialog(dlg, info, &view);
+  return DoPrintDialog(dlg, info, JobTitle(view), &view);
 }
 
 void CFolvetPrinting::OnPrint(CFolvetView& view, platform::DeviceContext& dc,
@@ -160,7 +190,8 @@ void CFolvetPrinting::OnPrint(CFolvetView& view, platform::DeviceContext& dc,
   view.m_nPage = keep;
 }
 
-bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget* parent) {
+bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const std::string& title,
+                                    QWidget* parent) {
   // The print command opens on the application-wide selection, not the set's printer,
   // and keeps what the user picks for the next time.
   if (!app_printer_set_) {
@@ -173,19 +204,23 @@ bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget*
   }
   PrintDlgData choice = app_printer_;
   choice.print_to_file = false;
+  // The built-in printer shows the file the job would write: "<title>.pdf" in its folder,
+  // numbered past the names that are taken.
+  std::optional<JobPrinter> current = CreatePrinterDC(choice, printers_);
+  std::string preset_file;
+  if (current && IsPdfPrinter(current->identity.Device)) {
+    preset_file =
+        UniqueOutputPath(PdfOutputFolder(current->identity.Output), title, ".pdf", FileExists);
+  }
+  choice.output_file = preset_file;
   bool ok = false;
   if (print_dialog_) {
     ok = print_dialog_(choice, info, parent);
   } else if (DialogsCanWait()) {
-    std::optional<JobPrinter> current = CreatePrinterDC(choice, printers_);
     QPrinter printer(QPrinter::HighResolution);
-    std::string preset_file;
-    if (current && IsPdfPrinter(current->identity.Device)) {
-      // The built-in printer is Qt's "print to file (PDF)" entry with its next file name.
+    if (!preset_file.empty()) {
+      // The built-in printer is Qt's "print to file (PDF)" entry.
       printer.setOutputFormat(QPrinter::PdfFormat);
-      preset_file = UniqueOutputPath(
-          PdfOutputFolder(current->identity.Output), "Folvet", ".pdf",
-          [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
       printer.setOutputFileName(QString::fromStdString(preset_file));
     } else if (current) {
       printer.setPrinterName(QString::fromStdString(current->identity.Device));
@@ -204,14 +239,13 @@ bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget*
       }
       PrinterIdentity chosen;
       if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const std::string file = printer.outputFileName().toStdString();
         PrinterIdentity pdf = PdfPrinterIdentity();
         pdf.Output = current && IsPdfPrinter(current->identity.Device) ? current->identity.Output
                                                                        : pdf.Output;
         pdf.DevMode = BuildDevMode(DevModeFromPrinter(printer));
         chosen = pdf;
-        // Another file than the one proposed for the built-in printer: print to a file.
-        choice.print_to_file = file != preset_file;
+        // Qt's dialog has asked before a typed name replaces a file.
+        choice.output_file = printer.outputFileName().toStdString();
       } else if (auto found = printers_.FindPrinter(printer.printerName().toStdString())) {
         chosen = *found;
         DevModeFields f = DevModeFromPrinter(printer);
@@ -222,8 +256,12 @@ bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget*
     }
   }
   if (!ok) return false;
+  // The name shown is written as the built-in printer names its files (never over one
+  // that appears meanwhile); another name typed there is the file to write.
+  if (choice.output_file == preset_file) choice.output_file.clear();
   app_printer_ = choice;
   app_printer_.print_to_file = false;
+  app_printer_.output_file.clear();
   dlg = choice;
   return true;
 }
@@ -266,18 +304,19 @@ void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
   std::optional<JobPrinter> printer = CreatePrinterDC(dlg, printers_);
   if (!printer) return;
 
-  std::string output_file;
-  if (dlg.print_to_file) {
+  std::string output_file = dlg.output_file;
+  if (output_file.empty() && dlg.print_to_file) {
     output_file = AskPrintFile(&view);
     if (output_file.empty()) return;
   }
-  DocHost* doc = view.GetDocument();
-  const std::string title =
-      CutJobTitle(doc ? doc->GetTitle() : view.window()->windowTitle().toStdString());
+  const std::string title = JobTitle(view);
   const std::string port = output_file.empty() ? PortName(*printer) : output_file;
 
   const bool quiet = view.m_bQuiet;
   QWidget* main_window = MainWindow(app_);
+  // A cancel of an earlier job must not stop this one (a quiet job has no dialog that
+  // would clear it).
+  bUserAbort = false;
   QtPrintJobDevice device(*printer);
   OnBeginPrinting(view, info);
   std::unique_ptr<CPrintProgressDlg> progress;
@@ -314,11 +353,33 @@ void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
   last_job_.pages = client.pages();
   last_job_.written_file = device.written_file();
   last_job_.error = device.error();
-  if (result == PrintJobResult::kStartFailed || result == PrintJobResult::kEndFailed) {
-    if (!device.error().empty()) std::fprintf(stderr, "Folvet: %s\n", device.error().c_str());
-    ShowError(main_window,
-              StringOr(res::IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。"));
+  const bool cancelled = bUserAbort || QCoreApplication::closingDown();
+  if (result == PrintJobResult::kAborted && !cancelled && last_job_.error.empty()) {
+    last_job_.error = "the job stopped after " + std::to_string(client.pages()) + " of " +
+                      std::to_string(MakePageLoop(info).count) + " sheets";
   }
+  if (!last_job_.written_file.empty()) ShowWrittenFile(last_job_.written_file);
+  if (result == PrintJobResult::kStartFailed) {
+    ReportJobError(main_window, res::IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。");
+  } else if (result == PrintJobResult::kEndFailed ||
+             (result == PrintJobResult::kAborted && !cancelled)) {
+    // The job had started: it failed, and says so rather than that it never began.
+    ReportJobError(main_window, res::IDS_PRINT_FAILED, "印刷ｼﾞｮﾌﾞを完了できませんでした。");
+  }
+}
+
+void CFolvetPrinting::ShowWrittenFile(const std::string& path) {
+  // A temporary message of the frame's status bar: it takes the place of "ﾚﾃﾞｨ" until
+  // the next message.
+  auto* frame = qobject_cast<QMainWindow*>(MainWindow(app_));
+  if (!frame) return;
+  QString text = QString::fromStdString(StringOr(res::IDS_PRINT_WRITTEN, "%1 に出力しました。"));
+  frame->statusBar()->showMessage(text.replace("%1", QString::fromStdString(path)));
+}
+
+void CFolvetPrinting::ReportJobError(QWidget* owner, int message, const char* fallback) {
+  if (!last_job_.error.empty()) std::fprintf(stderr, "Folvet: %s\n", last_job_.error.c_str());
+  ShowError(owner, StringOr(message, fallback));
 }
 
 void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
@@ -327,26 +388,27 @@ void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
   PrintDlgData dlg;
   if (!OnPreparePrinting(view, info, dlg)) return;
   std::optional<JobPrinter> job = CreatePrinterDC(dlg, printers_);
-  if (!job || !DialogsCanWait()) return;
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setPageLayout(job->layout);
-  QPrintPreviewDialog preview(&printer, MainWindow(app_));
-  preview.setObjectName("PrintPreview");
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [this, &view, info](QPrinter* target) mutable {
-                     QPainter painter(target);
-                     PrintDc dc(&painter);
-                     ViewJobClient client(*this, view, nullptr, nullptr);
-                     const PageLoop loop = MakePageLoop(info);
-                     for (int page = loop.first; page != loop.end; page += loop.step) {
-                       if (page != loop.first) target->newPage();
-                       info.nCurPage = page;
-                       client.OnPrepareDC(dc, info);
-                       OnPrint(view, dc, info);
-                     }
-                   });
-  preview.exec();
+  if (!job || (!DialogsCanWait() && !preview_observer_)) return;
+  // Only the sheet on screen is drawn, when it is shown: nothing is laid out ahead.
+  CPrintPreviewDlg preview(
+      job->layout, info.nMaxPage,
+      [this, &view, info](QPainter& painter, int page) mutable {
+        PrintDc dc(&painter);
+        ViewJobClient client(*this, view, nullptr, nullptr);
+        info.nCurPage = page + 1;
+        client.OnPrepareDC(dc, info);
+        OnPrint(view, dc, info);
+      },
+      MainWindow(app_));
+  if (preview_observer_) {
+    preview.show();
+    preview_observer_(preview);
+  } else {
+    preview.exec();
+  }
+  // Its print button is the print command: the application's printer selection, the
+  // built-in printer's own file names.
+  if (preview.print_requested()) OnFilePrint(view);
 }
 
 void CFolvetPrinting::OnFilePrintSetup(QWidget* parent) {
@@ -355,7 +417,7 @@ void CFolvetPrinting::OnFilePrintSetup(QWidget* parent) {
   info.nMinPage = info.nFromPage = 1;
   info.nMaxPage = info.nToPage = 1;
   PrintDlgData dlg;
-  DoPrintDialog(dlg, info, parent);
+  DoPrintDialog(dlg, info, "Folvet", parent);
 }
 
 }  // namespace folvet

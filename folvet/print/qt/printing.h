@@ -18,6 +18,7 @@ namespace folvet {
 
 class CFolvetApp;
 class CFolvetView;
+class CPrintPreviewDlg;
 class QtPrinterSystem;
 
 // The user asked to stop printing. Cleared when a progress dialog is made, set by its
@@ -86,6 +87,11 @@ class CFolvetPrinting : public PrintHooks {
   using PrintFileDialogFn = std::function<std::string(const std::string& proposed, QWidget*)>;
   void SetPrintDialogForTest(PrintDialogFn fn) { print_dialog_ = std::move(fn); }
   void SetPrintFileDialogForTest(PrintFileDialogFn fn) { file_dialog_ = std::move(fn); }
+  // Shows the print preview without waiting and hands it over (tests and benchmarks
+  // step through it and close it there).
+  void SetPreviewObserverForTest(std::function<void(CPrintPreviewDlg&)> fn) {
+    preview_observer_ = std::move(fn);
+  }
   // Called after every printed page (tests press "中断" from here).
   void SetPageObserverForTest(std::function<void(int printed)> fn) {
     page_observer_ = std::move(fn);
@@ -93,8 +99,14 @@ class CFolvetPrinting : public PrintHooks {
 
  private:
   void RunJob(CFolvetView& view, PrintInfo& info);
-  bool DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, QWidget* parent);
+  // The print command's dialog on the application-wide selection; `title` names the
+  // built-in printer's file.
+  bool DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const std::string& title, QWidget* parent);
   std::string AskPrintFile(QWidget* parent);
+  // "<path> に出力しました。" in the main frame's status bar.
+  void ShowWrittenFile(const std::string& path);
+  // The job's error on standard error, then the message box `message`.
+  void ReportJobError(QWidget* owner, int message, const char* fallback);
 
   CFolvetApp& app_;
   QtPrinterSystem& printers_;
@@ -105,6 +117,7 @@ class CFolvetPrinting : public PrintHooks {
   PrintDialogFn print_dialog_;
   PrintFileDialogFn file_dialog_;
   std::function<void(int)> page_observer_;
+  std::function<void(CPrintPreviewDlg&)> preview_observer_;
 };
 
 }  // namespace folvet

@@ -116,6 +116,8 @@ const std::map<int, std::string>& StringTable() {
       {IDS_FILE_NOT_FOUND, "%1 が見つかりませんでした。"},
       {IDS_FILE_OPEN_FAILED, "%1 を開けませんでした。"},
       {IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。"},
+      {IDS_PRINT_FAILED, "印刷ｼﾞｮﾌﾞを完了できませんでした。"},
+      {IDS_PRINT_WRITTEN, "%1 に出力しました。"},
       {IDS_PREVIEW_PAGE_DESC, "ﾍﾟｰｼﾞ %u\nﾍﾟｰｼﾞ %u-%u\n"},
       {IDS_PRINT_FILE_EXT, "prn"},
       {IDS_PRINT_FILE_NAME, "Output.prn"},

@@ -99,7 +99,7 @@ TEST_F(CupsPrint, ThreeSheetsReachTheQueueAsThreePages) {
   int steady_polls = 0;
   QElapsedTimer clock;
   clock.start();
-  while (pdf.empty() && clock.elapsed() < 30000) {
+  while (pdf.empty() && clock.elapsed() < 120000) {
     QThread::msleep(250);
     if (QueueHasUnfinishedJobs()) continue;
     for (const std::string& entry : PdfsInQueueFolder()) {
@@ -112,7 +112,7 @@ TEST_F(CupsPrint, ThreeSheetsReachTheQueueAsThreePages) {
       break;
     }
   }
-  ASSERT_FALSE(pdf.empty()) << "no PDF from cups-pdf in " << pdf_dir << " within 30 s";
+  ASSERT_FALSE(pdf.empty()) << "no PDF from cups-pdf in " << pdf_dir << " within 120 s";
   EXPECT_EQ(PdfPages(pdf), 3);
   // cups-pdf distils the job again with Ghostscript, which re-encodes the embedded font
   // subsets: characters come back under other code points, one for one (and one of them
@@ -169,8 +169,12 @@ TEST_F(CupsPrint, ServerThatIsDownShowsTheJobMessageWithoutHanging) {
   setenv("CUPS_SERVER", server.c_str(), 1);
   // libcups reads CUPS_SERVER once per thread; when it kept the live server the job goes
   // through, which is fine too. Either way: an answer, no hang, no crash.
-  if (f.printing().last_job().result != PrintJobResult::kPrinted) {
+  // Refused at the start, or the queue did not take the finished job.
+  const PrintJobResult result = f.printing().last_job().result;
+  if (result == PrintJobResult::kStartFailed) {
     EXPECT_EQ(f.messages, std::vector<std::string>{"印刷ｼﾞｮﾌﾞを開始できませんでした。"});
+  } else if (result != PrintJobResult::kPrinted) {
+    EXPECT_EQ(f.messages, std::vector<std::string>{"印刷ｼﾞｮﾌﾞを完了できませんでした。"});
   }
 }
 

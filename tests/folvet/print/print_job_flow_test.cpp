@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
 
 #include "folvet/qt/main_frame.h"
 #include "print_test_support.h"
@@ -19,6 +21,7 @@ using print_testing::PdfText;
 using print_testing::PrintFixture;
 
 constexpr char kJobFailed[] = "印刷ｼﾞｮﾌﾞを開始できませんでした。";
+constexpr char kJobIncomplete[] = "印刷ｼﾞｮﾌﾞを完了できませんでした。";
 
 std::string Lines(int count) {
   std::string text;
@@ -132,7 +135,101 @@ TEST_F(PrintFlow, AbortAfterFirstPageThrowsTheJobAway) {
   EXPECT_EQ(f.printing().last_job().result, PrintJobResult::kAborted);
   EXPECT_TRUE(f.messages.empty());
   EXPECT_TRUE(f.Pdfs().empty()) << "an aborted job leaves no file";
+  EXPECT_EQ(QDir(f.pdf_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{})
+      << "nor its temporary file";
   EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
+}
+
+TEST_F(PrintFlow, JobThatFailsAfterItStartedSaysSoAndLeavesNothing) {
+  CFolvetView* view = ThreeSheets();
+  const std::string target = f.dir.filePath("out/printed.pdf").toStdString();
+  QDir(f.dir.path()).mkdir("out");
+  f.printing().SetPrintDialogForTest([](PrintDlgData& data, PrintInfo&, QWidget*) {
+    data.print_to_file = true;
+    return true;
+  });
+  f.printing().SetPrintFileDialogForTest([&](const std::string&, QWidget*) { return target; });
+  // While the pages are drawn, a folder takes the print file's name: the finished PDF
+  // cannot be put there.
+  f.printing().SetPageObserverForTest([&](int printed) {
+    if (printed == 2) {
+      std::remove(target.c_str());
+      QDir().mkpath(QString::fromStdString(target));
+    }
+  });
+  f.printing().PrintDocument(*view);
+  EXPECT_TRUE(f.printing().last_job().started);
+  EXPECT_EQ(f.printing().last_job().result, PrintJobResult::kEndFailed);
+  EXPECT_TRUE(f.printing().last_job().written_file.empty());
+  EXPECT_EQ(f.messages, std::vector<std::string>{kJobIncomplete});
+  EXPECT_EQ(QDir(f.dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{})
+      << "the half-made file is gone";
+  EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
+}
+
+TEST_F(PrintFlow, PdfNameShownInTheDialogIsWrittenAndATypedNameIsHonoured) {
+  CFolvetView* view = ThreeSheets("memo.txt");
+  std::string shown;
+  std::string typed;
+  f.printing().SetPrintDialogForTest([&](PrintDlgData& data, PrintInfo&, QWidget*) {
+    shown = data.output_file;
+    if (!typed.empty()) data.output_file = typed;
+    return true;
+  });
+  int file_dialogs = 0;
+  f.printing().SetPrintFileDialogForTest([&](const std::string&, QWidget*) {
+    ++file_dialogs;
+    return std::string();
+  });
+  auto status = [&] { return f.app->m_pMainWnd->statusBar()->currentMessage().toStdString(); };
+
+  const std::string first = f.pdf_dir.filePath("memo.txt.pdf").toStdString();
+  f.printing().PrintDocument(*view);
+  EXPECT_EQ(shown, first) << "the dialog shows the name the job writes";
+  EXPECT_EQ(f.printing().last_job().written_file, first);
+  EXPECT_EQ(status(), first + " に出力しました。");
+
+  const std::string second = f.pdf_dir.filePath("memo.txt (2).pdf").toStdString();
+  f.printing().PrintDocument(*view);
+  EXPECT_EQ(shown, second) << "the next free name, never the earlier file";
+  EXPECT_EQ(f.printing().last_job().written_file, second);
+
+  // A name typed in the dialog is the file written, without a second file dialog.
+  typed = f.dir.filePath("chosen name.pdf").toStdString();
+  f.printing().PrintDocument(*view);
+  EXPECT_EQ(f.printing().last_job().written_file, typed);
+  EXPECT_EQ(PdfPages(typed), 3);
+  EXPECT_EQ(file_dialogs, 0);
+  EXPECT_EQ(status(), typed + " に出力しました。");
+  EXPECT_EQ(f.Pdfs(), (std::vector<std::string>{second, first}));
+
+  // Quiet jobs (resident mode, the command line) say where their PDF went too.
+  f.PrintQuiet(*view);
+  const std::string third = f.pdf_dir.filePath("memo.txt (3).pdf").toStdString();
+  EXPECT_EQ(status(), third + " に出力しました。");
+}
+
+TEST_F(PrintFlow, ProgressDialogIsWideEnoughForALongPath) {
+  CFolvetView* view = ThreeSheets();
+  const std::string deep =
+      f.dir.filePath("ずっと長いフォルダの名前/another rather long folder name/印刷").toStdString();
+  setenv(kPdfFolderVariable, deep.c_str(), 1);
+  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return true; });
+  bool checked = false;
+  f.printing().SetPageObserverForTest([&](int printed) {
+    if (printed != 1) return;
+    CPrintProgressDlg* dlg = f.printing().progress_dialog();
+    for (int id : {1018, 1019}) {
+      QLabel* line = dlg->Get<QLabel>(id);
+      EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()))
+          << line->text().toStdString();
+      EXPECT_LE(line->geometry().right(), dlg->width());
+    }
+    EXPECT_EQ(dlg->Get<QLabel>(1019)->text().toStdString(), deep + " で印刷中");
+    checked = true;
+  });
+  f.printing().PrintDocument(*view);
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(PrintFlow, PrintToFileProposesOutputPrnAndShowsThePath) {

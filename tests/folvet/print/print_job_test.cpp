@@ -61,7 +61,10 @@ class FakeClient : public PrintJobClient {
 };
 
 TEST(PageRange, EmptyDocumentStillPrintsOneSheet) {
-  const struct { int sheets, max; } cases[] = {{0, 1}, {1, 1}, {3, 3}, {70000, 0xFFFF}};
+  // No 16-bit limit: a document of 65,535 sheets or more keeps its last page.
+  const struct {
+    int sheets, max;
+  } cases[] = {{0, 1}, {1, 1}, {3, 3}, {65535, 65535}, {65536, 65536}, {4200000, 4200000}};
   for (const auto& c : cases) {
     PrintInfo info;
     SetDocumentPageRange(info, c.sheets);
@@ -77,11 +80,14 @@ TEST(PageRange, LoopClampsBothEndsAndRunsBackwardsWhenAsked) {
     int min, max, from, to;
     int first, end, step, count;
   } cases[] = {
-      {1, 3, 1, 3, 1, 4, 1, 3},                      // all pages
-      {1, 3, 0, 9, 1, 4, 1, 3},                      // both ends brought into the range
-      {1, 5, 4, 2, 4, 1, -1, 3},                     // backwards
-      {1, 5, 2, 2, 2, 3, 1, 1},                      // one page
-      {1, 0xFFFF, 1, 0xFFFF, 1, 0xFFFF, 1, 0xFFFE},  // to the end: stays open
+      {1, 3, 1, 3, 1, 4, 1, 3},                  // all pages
+      {1, 3, 0, 9, 1, 4, 1, 3},                  // both ends brought into the range
+      {1, 5, 4, 2, 4, 1, -1, 3},                 // backwards
+      {1, 5, 2, 2, 2, 3, 1, 1},                  // one page
+      {1, 65535, 1, 65535, 1, 65536, 1, 65535},  // 16-bit page numbers are no limit
+      {1, 70000, 1, 70000, 1, 70001, 1, 70000},
+      {1, kLastPageUnknown, 1, kLastPageUnknown,  // to the end: stays open
+       1, kLastPageUnknown, 1, kLastPageUnknown - 1},
   };
   for (const auto& c : cases) {
     PrintInfo info;
@@ -200,12 +206,22 @@ TEST(PrintJob, FailuresEndTheJobTheRightWay) {
     SetDocumentPageRange(info, 2);
     EXPECT_EQ(RunPrintJob(device, client, info, "t", ""), PrintJobResult::kEndFailed);
   }
-  {  // the view ends the job early: no error, the job is ended normally
+  {  // a document of known length stopped early: part of it would be missing, so the job
+     // fails and nothing is handed over
     FakeDevice device;
     FakeClient client;
     client.stop_before_page = 2;
     PrintInfo info;
     SetDocumentPageRange(info, 3);
+    EXPECT_EQ(RunPrintJob(device, client, info, "t", ""), PrintJobResult::kAborted);
+    EXPECT_EQ(client.printed, std::vector<int>{1});
+    EXPECT_EQ(device.calls.back(), "AbortDoc");
+  }
+  {  // a job of unknown length ends where the view says, without error
+    FakeDevice device;
+    FakeClient client;
+    client.stop_before_page = 2;
+    PrintInfo info;
     EXPECT_EQ(RunPrintJob(device, client, info, "t", ""), PrintJobResult::kPrinted);
     EXPECT_EQ(client.printed, std::vector<int>{1});
     EXPECT_EQ(device.calls.back(), "EndDoc");

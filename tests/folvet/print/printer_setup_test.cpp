@@ -1,8 +1,14 @@
 // The font and printer commands and the hand-over of a set's printer to print dialogs.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+
+#include "folvet/print/qt/printer_setup_dialog.h"
 
 #include "folvet/qt/main_frame.h"
 #include "print_test_support.h"
@@ -121,6 +127,38 @@ TEST_F(PrinterSetupTest, LandscapePaperMeasuresAgainAndSaves) {
   EXPECT_EQ(set.VertSize, 200);
   EXPECT_EQ(f.app->profile().GetInt(std::string(kDeviceSetSection) + "\\A4Port", "PrinterInit", 0),
             1);
+}
+
+TEST_F(PrinterSetupTest, PrinterCommandIsASetUpDialogThatChoosesAndNeverPrints) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<CPrinterSetupDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    seen = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "ﾌﾟﾘﾝﾀの設定") << "titled as the command";
+    QStringList buttons;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>()) buttons << b->text();
+    EXPECT_TRUE(buttons.contains("OK")) << buttons.join(",").toStdString();
+    EXPECT_TRUE(buttons.contains("ｷｬﾝｾﾙ"));
+    EXPECT_TRUE(buttons.contains("ﾌﾟﾛﾊﾟﾃｨ(&P)..."));
+    for (const QString& b : buttons) EXPECT_FALSE(b.contains("印刷")) << b.toStdString();
+    EXPECT_TRUE(dlg->findChildren<QLineEdit*>().isEmpty()) << "no output-file field";
+    EXPECT_EQ(dlg->printer_box()->currentText().toStdString(), kPdfPrinterName);
+    dlg->paper_box()->setCurrentIndex(dlg->paper_box()->findText("A3"));
+    emit dlg->paper_box()->activated(dlg->paper_box()->currentIndex());
+    dlg->landscape()->setChecked(true);
+    dlg->accept();
+  });
+  EXPECT_TRUE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
+  ASSERT_TRUE(seen);
+  const CDeviceSet& set = f.app->m_dlgDeviceSet.Set();
+  std::optional<DevModeFields> fields = ParseDevMode(set.DevMode.value_or(""));
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->orientation, kLandscape);
+  EXPECT_EQ(fields->paper_size, kPaperA3);
+  EXPECT_GT(set.HorzSize, 400) << "A3 across, measured again";
+  EXPECT_LT(set.VertSize, 297);
+  EXPECT_EQ(Stored("Device"), kPdfPrinterName);
 }
 
 TEST_F(PrinterSetupTest, PrinterCancelOrNoSettingsSavesNothing) {
