@@ -233,10 +233,8 @@ void PainterDc::DrawGlyphRun(const std::vector<CellGlyph>& glyphs) {
 }
 
 void PainterDc::BitBlt(Point dest, const Picture& picture) {
-  Size size = picture.GetSize();
   // One pixel per logical unit, downwards on the page in either mapping mode.
-  int down = mapping_.mode == MapMode::kLoMetric ? -size.cy : size.cy;
-  StretchBlt(Rect{dest.x, dest.y, dest.x + size.cx, dest.y + down}, picture);
+  StretchBlt(PictureRectAt(dest, picture.GetSize(), mapping_.mode == MapMode::kLoMetric), picture);
 }
 
 void PainterDc::StretchBlt(const Rect& dest, const Picture& picture) {

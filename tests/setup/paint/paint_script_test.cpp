@@ -394,6 +394,24 @@ TEST_F(PaintScriptTest, BitmapPlacementAndTheCurrentRectangleAfterIt) {
   EXPECT_EQ(current, (Rect{7, 9, 20, 30}));
 }
 
+// A bitmap placed at the end of the coordinate range covers what lies up to that end:
+// its far edges are clamped there, never wrapped round to negative numbers.
+TEST_F(PaintScriptTest, BitmapsAtTheEndOfTheCoordinateRange) {
+  constexpr int kMax = 2147483647;
+  loader_.files["/pkg/b.bmp"] = platform::Size{100, 256};
+  Paint({"rect,2147483647,2147483647,0,0", "bitmap,b.bmp"});
+  auto copies = dc_.CallsOf(DcCall::Kind::kBitBlt);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].rect, (Rect{kMax, kMax, kMax, kMax}));
+
+  loader_.files["/pkg/b.bmp"] = platform::Size{kMax, kMax};
+  Rect current = CurrentRectAfter({"rect,2147483000,-5", "bitmap,b.bmp"});
+  copies = dc_.CallsOf(DcCall::Kind::kBitBlt);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].rect, (Rect{2147483000, -5, kMax, kMax - 5}));
+  EXPECT_EQ(current, copies[0].rect);
+}
+
 TEST_F(PaintScriptTest, PicturesAreLookedUpExpandedThenAsWritten) {
   services_.expand_path = [](const std::string& name, const std::string& folder) {
     return "[" + folder + "]" + name;
