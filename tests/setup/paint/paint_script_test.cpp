@@ -491,6 +491,28 @@ TEST_F(TextFileTest, BackgroundLinesComeFromTheBackSection) {
   EXPECT_EQ(fills[0].rect, (Rect{1, 2, 3, 4}));
 }
 
+// Relative pictures and texts of a package are found in the package's folder, wherever
+// setup was started from: the backdrop's from the folder of its Setup.ini, a page's from
+// the folder its caller names.
+TEST_F(TextFileTest, RelativeFilesAreLookedUpInThePackageFolder) {
+  Write("Setup.ini", "[Back]\n0=mode,point\n1=bitmap,b.bmp\n2=mode,right\n3=text,t.txt\n");
+  Write("t.txt", "from the package");
+  loader_.files[dir_ + "/b.bmp"] = platform::Size{4, 4};
+  PaintBackground(dc_, Rect{0, 0, 640, 600}, "", dir_ + "/Setup.ini", services_);
+  EXPECT_EQ(loader_.asked, (std::vector<std::string>{"b.bmp", dir_ + "/b.bmp"}));
+  EXPECT_EQ(dc_.CallsOf(DcCall::Kind::kBitBlt).size(), 1u);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].text, "from the package");
+
+  dc_.ClearCalls();
+  loader_.asked.clear();
+  services_.package_folder = dir_;
+  Paint({"bitmap,sub\\b.bmp", "mode,rect", "rect,0,0,100,100", "text,t.txt"});
+  EXPECT_EQ(loader_.asked, (std::vector<std::string>{"/pkg/sub/b.bmp", dir_ + "/sub/b.bmp"}));
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].text, "from the package");
+}
+
 TEST(ReadBackLinesTest, StopsAtTheFirstMissingOrEmptyKeyAndCutsLongValues) {
   std::map<std::string, std::string> values = {
       {"0", "mode,rect"}, {"1", std::string(300, 'x')}, {"2", "fill,1"}, {"4", "fill,2"}};
