@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -92,6 +93,47 @@ struct TextTestClasses {
   bool Kana(unsigned char b) const { return shift_jis && platform::cp932::IsSingleByteKana(b); }
 };
 
+// The offset of the first byte of `s` that is not ASCII; s.size() when there is none.
+std::size_t FirstNonAscii(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  for (; i + 32 <= n; i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+  }
+  for (; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
+  }
+  return n;
+}
+
+// The code-page sample at the first byte that is not ASCII among the bytes `source` has
+// still to give, found by position (Read's place is left alone); empty when there is no
+// such byte or the source cannot be read by position.
+std::string SampleAfterAscii(ByteSource& source) {
+  std::uint64_t next = 0;
+  std::uint64_t end = 0;
+  if (!source.Span(next, end)) return std::string();
+  constexpr std::size_t kProbe = std::size_t{1} << 20;
+  std::string probe(kProbe, '\0');
+  for (std::uint64_t at = next; at < end;) {
+    std::size_t got = 0;
+    if (!source.ReadAt(at, &probe[0], kProbe, got).ok() || got == 0) break;
+    const std::size_t high = FirstNonAscii(std::string_view(probe.data(), got));
+    if (high < got) {
+      std::string sample(platform::kCodePageSampleBytes, '\0');
+      if (!source.ReadAt(at + high, &sample[0], sample.size(), got).ok()) return std::string();
+      sample.resize(got);
+      return sample;
+    }
+    at += got;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 CFolvetDoc::CFolvetDoc(const platform::CodePage& cp) : other_(&cp), kinds_(cp), hex_(cp) {}
@@ -157,8 +199,15 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
     std::size_t have = 0;
     bool eof = false;
     // Gather the bytes that decide the code page and the text test; the same bytes are
-    // then read as the document, so nothing needs to seek back.
-    while (have < platform::kCodePageSampleBytes && !eof && result.ok()) {
+    // then read as the document, so nothing needs to seek back. ASCII reads the same in
+    // either code page, so the first bytes that are not ASCII decide, wherever they are:
+    // the reading goes on until they and the sample behind them are in (or the buffer is
+    // full), and looks further ahead by position when they lie beyond it.
+    std::size_t first_high = 0;
+    for (;;) {
+      first_high += FirstNonAscii(std::string_view(buf.get() + first_high, have - first_high));
+      const bool sampled = first_high < have && have - first_high >= platform::kCodePageSampleBytes;
+      if (sampled || eof || !result.ok() || have == kReadBuffer) break;
       std::size_t got = 0;
       result = source.Read(buf.get() + have, kReadBuffer - have, got);
       if (result.ok() && got == 0) eof = true;
@@ -168,7 +217,17 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
     if (!result.ok()) eof = true;
     {
       const std::string_view head(buf.get(), have);
-      kinds_ = ByteKinds(platform::DetectDocumentCodePage(head, *other_));
+      std::string later;
+      std::string_view sample = head;
+      if (head.substr(0, platform::kUtf8Bom.size()) != platform::kUtf8Bom) {
+        if (first_high < have) {
+          sample = head.substr(first_high);
+        } else {
+          later = SampleAfterAscii(source);
+          sample = later;
+        }
+      }
+      kinds_ = ByteKinds(platform::DetectDocumentCodePage(sample, *other_));
       if (IsTextFile(head)) {
         if (&code_page() == &platform::Utf8CodePage() &&
             head.substr(0, platform::kUtf8Bom.size()) == platform::kUtf8Bom) {

@@ -23,8 +23,9 @@ namespace folvet {
 class CFolvetDoc {
  public:
   // `cp` is the code page of files that are not UTF-8 (it must outlive the document). A
-  // UTF-8 file is recognised from its start at each read (platform::IsUtf8Document); a
-  // file that fails the text test is dumped in `cp` whatever its start.
+  // UTF-8 file is recognised at each read by its byte order mark or by the first bytes
+  // that are not ASCII, wherever they are (platform::IsUtf8Document on the sample that
+  // starts there); a file that fails the text test is dumped in `cp` whatever its start.
   explicit CFolvetDoc(const platform::CodePage& cp = platform::Cp932CodePage());
 
   // Opens `path` with writers shut out (refused while another program writes it) and
@@ -41,8 +42,9 @@ class CFolvetDoc {
   // with sharing shut out entirely. The status of a failed read goes to `error`.
   ReloadResult Reload(const CDeviceSet& set, platform::Status* error = nullptr);
 
-  // Appends the lines of the file behind `source` (its code page decided from its first
-  // 4096 bytes, text or binary from its first 256) and sets the sheet count; `status` is
+  // Appends the lines of the file behind `source` (its code page decided from the 4096
+  // bytes from its first byte that is not ASCII, text or binary from its first 256 bytes)
+  // and sets the sheet count; `status` is
   // recorded as the file's status. A UTF-8 byte order mark is no part of the text.
   platform::Status ReadDocument(ByteSource& source, const FileStatus& status,
                                 const CDeviceSet& set);
