@@ -20,6 +20,16 @@
 
 namespace folvet {
 
+// About how many bytes the display lines of a file of `size` bytes take with `layout`
+// (measured by bench_doc_load: a text takes about 1.25-1.3 x its size, a hex dump about
+// 5.3 x at 80 cells per line, more when narrower lines cut each row in several).
+std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lpc);
+
+// The memory the system can give without swapping: MemAvailable of /proc/meminfo, lowered
+// to this process's address-space limit and its control group's limit where they are
+// smaller. UINT64_MAX when none of them can be read.
+std::uint64_t AvailableMemory();
+
 class CFolvetDoc {
  public:
   // `cp` is the code page of files that are not UTF-8 (it must outlive the document). A
@@ -62,6 +72,11 @@ class CFolvetDoc {
   // that path; UINT64_MAX keeps every read on one thread.
   void SetParallelRead(std::uint64_t bytes, std::size_t threads = 0);
 
+  // What the display lines of one file may take at most, in bytes. By default (0) the
+  // memory the system has available when the file is read (AvailableMemory); tests give
+  // a fake limit. A file whose lines would take more is refused before it is read.
+  void SetMemoryLimit(std::uint64_t bytes) { memory_limit_ = bytes; }
+
   const std::string& GetPathName() const { return m_strPathName; }
   void SetPathName(const std::string& path) { m_strPathName = path; }
   std::string GetTitle() const;  // the file name, for captions and print jobs
@@ -82,6 +97,7 @@ class CFolvetDoc {
   static constexpr std::size_t kMaxReadThreads = 8;
 
   const platform::CodePage* other_;
+  std::uint64_t memory_limit_ = 0;
   std::uint64_t parallel_threshold_ = std::uint64_t{8} << 20;
   std::size_t parallel_threads_ = 0;  // the code page of files that are not UTF-8
   ByteKinds kinds_;
