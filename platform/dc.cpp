@@ -21,6 +21,15 @@ int RoundToInt(double v) {
 
 }  // namespace
 
+Rect PictureRectAt(Point dest, Size size, bool y_up) {
+  const auto clamp = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+  };
+  const std::int64_t down = y_up ? -std::int64_t{size.cy} : std::int64_t{size.cy};
+  return Rect{dest.x, dest.y, clamp(std::int64_t{dest.x} + size.cx), clamp(dest.y + down)};
+}
+
 Rect Rect::Normalized() const {
   return Rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
               std::max(top, bottom)};

@@ -49,6 +49,11 @@ struct Rect {
   bool operator!=(const Rect& o) const { return !(*this == o); }
 };
 
+// Where a picture copied at its own size from `dest` lands: `size` pixels across and down
+// the page (y falls in MM_LOMETRIC). Worked out in 64 bits and clamped to the int range,
+// so a picture placed near the end of that range never overflows a coordinate.
+Rect PictureRectAt(Point dest, Size size, bool y_up);
+
 // A colour value with red in the lowest byte, green in the next and blue above it.
 using ColorRef = std::uint32_t;
 constexpr ColorRef Rgb(int r, int g, int b) {

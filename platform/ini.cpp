@@ -18,7 +18,7 @@ struct IniLine {
   Kind kind = kOther;
   std::size_t begin = 0;        // first byte of the line
   std::size_t content_end = 0;  // end of the line without its line end
-  std::size_t end = 0;          // behind the line end ("\n" or "\r\n"), if any
+  std::size_t end = 0;          // behind the line end ("\n", "\r\n" or "\r"), if any
   std::size_t value_begin = 0;  // kKey: first byte after "=" and the blanks behind it
   std::string name;             // section or key name, trimmed
   std::string value;            // kKey: trimmed, quotes stripped
@@ -69,12 +69,14 @@ IniText Parse(std::string text) {
   while (pos < s.size()) {
     IniLine line;
     line.begin = pos;
-    std::size_t newline = s.find('\n', pos);
-    if (newline == std::string::npos) {
+    // A line ends at LF, CR LF or a lone CR, wherever it is.
+    const std::size_t line_end = s.find_first_of("\r\n", pos);
+    if (line_end == std::string::npos) {
       line.content_end = line.end = s.size();
     } else {
-      line.end = newline + 1;
-      line.content_end = (newline > pos && s[newline - 1] == '\r') ? newline - 1 : newline;
+      line.content_end = line_end;
+      line.end = line_end + 1;
+      if (s[line_end] == '\r' && line.end < s.size() && s[line.end] == '\n') ++line.end;
     }
     std::size_t first = pos;
     while (first < line.content_end && IsBlank(s[first])) ++first;
@@ -163,7 +165,8 @@ bool HasLineBreak(const std::string& s) {
 // Names and values that would read back as something else (or as extra lines) are
 // refused rather than written: a value from outside must never add keys or sections.
 Status CheckNames(const std::string& section, const std::string& key) {
-  if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos) {
+  if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos ||
+      Trim(section, 0, section.size()) != section) {
     return Status::Error("Invalid section name: " + section);
   }
   if (key.empty() || HasLineBreak(key) || key.find('=') != std::string::npos ||

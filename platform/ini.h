@@ -7,6 +7,7 @@
 // durable when it returns. Reads of a missing or unreadable file give the default.
 // A section named twice reads as one; of duplicate keys the first counts (reads see
 // it, writes replace it, deletes remove every copy). Lines starting with ";" are comments.
+// A line ends at LF, CR LF or a lone CR.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +47,7 @@ std::vector<std::string> IniSectionNames(const std::string& path);
 // Replaces the key's value or adds the key (and the section when missing). An empty
 // value leaves "key=". Creates the file when missing. Refuses (error, file untouched)
 // names and values that could not be read back as written: line breaks anywhere, "]"
-// in a section name, "=", leading ";" or "[", or outer blanks in a key name. A file that
+// in a section name, "=", leading ";" or "[" in a key name, outer blanks in either. A file that
 // exists but cannot be read or written is an error too; it is never truncated.
 Status IniWriteString(const std::string& path, const std::string& section, const std::string& key,
                       const std::string& value);

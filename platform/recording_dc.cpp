@@ -136,8 +136,7 @@ void RecordingDc::BitBlt(Point dest, const Picture& picture) {
   Size size = picture.GetSize();
   DcCall& call = Add(DcCall::Kind::kBitBlt);
   call.point = dest;
-  int down = mapping_.mode == MapMode::kLoMetric ? -size.cy : size.cy;
-  call.rect = Rect{dest.x, dest.y, dest.x + size.cx, dest.y + down};
+  call.rect = PictureRectAt(dest, size, mapping_.mode == MapMode::kLoMetric);
   call.picture_size = size;
 }
 

@@ -1,15 +1,18 @@
 #include "folvet/doc/folvet_doc.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -92,7 +95,93 @@ struct TextTestClasses {
   bool Kana(unsigned char b) const { return shift_jis && platform::cp932::IsSingleByteKana(b); }
 };
 
+std::string TooLarge(const std::string& path, std::uint64_t need, std::uint64_t limit) {
+  constexpr std::uint64_t kMb = 1 << 20;
+  return CannotOpen(path, "ファイルが大きすぎます。表示に約 " +
+                              std::to_string((need + kMb - 1) / kMb) +
+                              " MB のメモリが要りますが、使えるのは約 " +
+                              std::to_string(limit / kMb) + " MB です。");
+}
+
+// A number from a file of the kernel ("max" or unreadable: nullopt).
+std::optional<std::uint64_t> ReadNumberFile(const char* path) {
+  std::optional<std::string> text = platform::ReadWholeFile(path);
+  if (!text || text->empty() || (*text)[0] < '0' || (*text)[0] > '9') return std::nullopt;
+  return std::strtoull(text->c_str(), nullptr, 10);
+}
+
+// The offset of the first byte of `s` that is not ASCII; s.size() when there is none.
+std::size_t FirstNonAscii(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  for (; i + 32 <= n; i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+  }
+  for (; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
+  }
+  return n;
+}
+
+// The code-page sample at the first byte that is not ASCII among the bytes `source` has
+// still to give, found by position (Read's place is left alone); empty when there is no
+// such byte or the source cannot be read by position.
+std::string SampleAfterAscii(ByteSource& source) {
+  std::uint64_t next = 0;
+  std::uint64_t end = 0;
+  if (!source.Span(next, end)) return std::string();
+  constexpr std::size_t kProbe = std::size_t{1} << 20;
+  std::string probe(kProbe, '\0');
+  for (std::uint64_t at = next; at < end;) {
+    std::size_t got = 0;
+    if (!source.ReadAt(at, &probe[0], kProbe, got).ok() || got == 0) break;
+    const std::size_t high = FirstNonAscii(std::string_view(probe.data(), got));
+    if (high < got) {
+      std::string sample(platform::kCodePageSampleBytes, '\0');
+      if (!source.ReadAt(at + high, &sample[0], sample.size(), got).ok()) return std::string();
+      sample.resize(got);
+      return sample;
+    }
+    at += got;
+  }
+  return std::string();
+}
+
 }  // namespace
+
+std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lpc) {
+  constexpr std::uint64_t kStart = 4;  // bytes per display line beside its text
+  if (text) return size + size / 4;    // the text and its tabs, and the line starts
+  // A hex dump: a row of 79 characters per 16 bytes, cut into display lines of `cpl`, and a
+  // heading and an empty line per column of `lpc` lines.
+  const std::uint64_t rows = size / 16 + 1;
+  const std::uint64_t pieces = (79 + static_cast<std::uint64_t>(cpl) - 1) / cpl;
+  const std::uint64_t row_bytes = 79 + kStart * pieces;
+  const std::uint64_t per_column = std::max<std::uint64_t>(1, lpc / pieces);
+  return rows * row_bytes + (rows / per_column + 1) * (row_bytes + kStart);
+}
+
+std::uint64_t AvailableMemory() {
+  std::uint64_t available = UINT64_MAX;
+  if (std::optional<std::string> info = platform::ReadWholeFile("/proc/meminfo")) {
+    const std::size_t at = info->find("MemAvailable:");
+    if (at != std::string::npos) {
+      available = std::strtoull(info->c_str() + at + 13, nullptr, 10) * 1024;
+    }
+  }
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    available = std::min<std::uint64_t>(available, limit.rlim_cur);
+  }
+  const auto max = ReadNumberFile("/sys/fs/cgroup/memory.max");
+  const auto current = ReadNumberFile("/sys/fs/cgroup/memory.current");
+  if (max && current) available = std::min(available, *max > *current ? *max - *current : 0);
+  return available;
+}
 
 CFolvetDoc::CFolvetDoc(const platform::CodePage& cp) : other_(&cp), kinds_(cp), hex_(cp) {}
 
@@ -157,8 +246,15 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
     std::size_t have = 0;
     bool eof = false;
     // Gather the bytes that decide the code page and the text test; the same bytes are
-    // then read as the document, so nothing needs to seek back.
-    while (have < platform::kCodePageSampleBytes && !eof && result.ok()) {
+    // then read as the document, so nothing needs to seek back. ASCII reads the same in
+    // either code page, so the first bytes that are not ASCII decide, wherever they are:
+    // the reading goes on until they and the sample behind them are in (or the buffer is
+    // full), and looks further ahead by position when they lie beyond it.
+    std::size_t first_high = 0;
+    for (;;) {
+      first_high += FirstNonAscii(std::string_view(buf.get() + first_high, have - first_high));
+      const bool sampled = first_high < have && have - first_high >= platform::kCodePageSampleBytes;
+      if (sampled || eof || !result.ok() || have == kReadBuffer) break;
       std::size_t got = 0;
       result = source.Read(buf.get() + have, kReadBuffer - have, got);
       if (result.ok() && got == 0) eof = true;
@@ -168,8 +264,28 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
     if (!result.ok()) eof = true;
     {
       const std::string_view head(buf.get(), have);
-      kinds_ = ByteKinds(platform::DetectDocumentCodePage(head, *other_));
-      if (IsTextFile(head)) {
+      std::string later;
+      std::string_view sample = head;
+      if (head.substr(0, platform::kUtf8Bom.size()) != platform::kUtf8Bom) {
+        if (first_high < have) {
+          sample = head.substr(first_high);
+        } else {
+          later = SampleAfterAscii(source);
+          sample = later;
+        }
+      }
+      kinds_ = ByteKinds(platform::DetectDocumentCodePage(sample, *other_));
+      const bool text = IsTextFile(head);
+      std::uint64_t next = 0;
+      std::uint64_t end = 0;
+      const std::uint64_t size = source.Span(next, end) ? end - next + have : status.size;
+      const std::uint64_t need = EstimateLinesMemory(size, text, layout.CPL, layout.LPC);
+      const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : AvailableMemory();
+      if (need > limit) {
+        m_nSheets = 0;
+        return platform::Status::Error(TooLarge(status.path, need, limit));
+      }
+      if (text) {
         if (&code_page() == &platform::Utf8CodePage() &&
             head.substr(0, platform::kUtf8Bom.size()) == platform::kUtf8Bom) {
           // The mark only names the encoding: the first line (and its tab stops) starts

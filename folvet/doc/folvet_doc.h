@@ -20,11 +20,22 @@
 
 namespace folvet {
 
+// About how many bytes the display lines of a file of `size` bytes take with `layout`
+// (measured by bench_doc_load: a text takes about 1.25-1.3 x its size, a hex dump about
+// 5.3 x at 80 cells per line, more when narrower lines cut each row in several).
+std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lpc);
+
+// The memory the system can give without swapping: MemAvailable of /proc/meminfo, lowered
+// to this process's address-space limit and its control group's limit where they are
+// smaller. UINT64_MAX when none of them can be read.
+std::uint64_t AvailableMemory();
+
 class CFolvetDoc {
  public:
   // `cp` is the code page of files that are not UTF-8 (it must outlive the document). A
-  // UTF-8 file is recognised from its start at each read (platform::IsUtf8Document); a
-  // file that fails the text test is dumped in `cp` whatever its start.
+  // UTF-8 file is recognised at each read by its byte order mark or by the first bytes
+  // that are not ASCII, wherever they are (platform::IsUtf8Document on the sample that
+  // starts there); a file that fails the text test is dumped in `cp` whatever its start.
   explicit CFolvetDoc(const platform::CodePage& cp = platform::Cp932CodePage());
 
   // Opens `path` with writers shut out (refused while another program writes it) and
@@ -41,8 +52,9 @@ class CFolvetDoc {
   // with sharing shut out entirely. The status of a failed read goes to `error`.
   ReloadResult Reload(const CDeviceSet& set, platform::Status* error = nullptr);
 
-  // Appends the lines of the file behind `source` (its code page decided from its first
-  // 4096 bytes, text or binary from its first 256) and sets the sheet count; `status` is
+  // Appends the lines of the file behind `source` (its code page decided from the 4096
+  // bytes from its first byte that is not ASCII, text or binary from its first 256 bytes)
+  // and sets the sheet count; `status` is
   // recorded as the file's status. A UTF-8 byte order mark is no part of the text.
   platform::Status ReadDocument(ByteSource& source, const FileStatus& status,
                                 const CDeviceSet& set);
@@ -59,6 +71,11 @@ class CFolvetDoc {
   // on `threads` threads (0: one per processor); by default 8 MB. Tests lower it to reach
   // that path; UINT64_MAX keeps every read on one thread.
   void SetParallelRead(std::uint64_t bytes, std::size_t threads = 0);
+
+  // What the display lines of one file may take at most, in bytes. By default (0) the
+  // memory the system has available when the file is read (AvailableMemory); tests give
+  // a fake limit. A file whose lines would take more is refused before it is read.
+  void SetMemoryLimit(std::uint64_t bytes) { memory_limit_ = bytes; }
 
   const std::string& GetPathName() const { return m_strPathName; }
   void SetPathName(const std::string& path) { m_strPathName = path; }
@@ -80,6 +97,7 @@ class CFolvetDoc {
   static constexpr std::size_t kMaxReadThreads = 8;
 
   const platform::CodePage* other_;
+  std::uint64_t memory_limit_ = 0;
   std::uint64_t parallel_threshold_ = std::uint64_t{8} << 20;
   std::size_t parallel_threads_ = 0;  // the code page of files that are not UTF-8
   ByteKinds kinds_;

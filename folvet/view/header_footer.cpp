@@ -100,7 +100,8 @@ std::string ExpandFormat(std::string_view text, const FormatInputs& in) {
     out.append(text.substr(pos, pct - pos));
     if (pct + 1 >= text.size()) break;  // a trailing "%" is dropped
     const char code = text[pct + 1];
-    pos = pct + 2;
+    // An unknown code drops what follows the "%": a whole character, never half of one.
+    pos = pct + 1 + platform::Utf8CharLength(text, pct + 1);
     const bool am = t.hour < 12;
     switch (code) {
       case '%':

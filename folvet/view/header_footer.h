@@ -53,7 +53,8 @@ constexpr std::size_t kMaxExpandedBytes = 1039;
 //      "." left at the end dropped, then the unit for the number of digits of the size:
 //      K 4-6, M 7-9, G 10-12, T 13-15, P 16-18, E 19 or more.
 //      1,234 -> "1.2K"; 12,345 -> "12K"; 123,456 -> "123K"; 1,234,567 -> "1.2M".
-// Any other code drops both bytes; a "%" as the last byte is dropped.
+// Any other code drops the "%" and the character after it (all of its bytes); a "%" as
+// the last byte is dropped.
 std::string ExpandFormat(std::string_view text, const FormatInputs& in);
 
 // The text of header or footer field `field` of `set` (0-2 header left, centre, right;

@@ -81,7 +81,16 @@ bool CheckEnhancedMetafile(const QByteArray& bytes, qsizetype* length) {
       ReadU32(bytes, 40) != kEmfSignature) {
     return false;
   }
-  if (ReadU32(bytes, 4) < kEmfHeaderMin) return false;
+  const std::uint64_t header = ReadU32(bytes, 4);
+  if (header < kEmfHeaderMin || header > static_cast<std::uint64_t>(size)) return false;
+  // The converter reads the description (UTF-16) and the pixel format where the header
+  // says they are without looking: both must lie inside the header record.
+  const std::uint64_t chars = ReadU32(bytes, 60), description = ReadU32(bytes, 64);
+  if (chars != 0 && description + 2 * chars > header) return false;
+  if (header >= kEmfHeaderMin + 12) {
+    const std::uint64_t format_size = ReadU32(bytes, 88), format = ReadU32(bytes, 92);
+    if (format_size != 0 && format + format_size > header) return false;
+  }
   qsizetype at = 0;
   while (at + 8 <= size) {
     std::uint32_t type = ReadU32(bytes, at);

@@ -195,7 +195,17 @@ int PainterDc::DrawText(const std::string& utf8, Rect* rect, unsigned format) {
   }
   PrepareText();
   QRectF drawn;
-  painter_->drawText(box, flags, text, &drawn);
+  if (font_.lfEscapement % 3600 != 0) {
+    // The escapement turns the baseline counter-clockwise, in tenths of a degree, about
+    // the text's starting corner; turned text is not clipped to the upright box.
+    painter_->save();
+    painter_->translate(box.topLeft());
+    painter_->rotate(-font_.lfEscapement / 10.0);
+    painter_->drawText(QRectF(QPointF(0, 0), box.size()), flags | Qt::TextDontClip, text, &drawn);
+    painter_->restore();
+  } else {
+    painter_->drawText(box, flags, text, &drawn);
+  }
   return RoundLength(mapping_.LengthToLogicalY(drawn.height()));
 }
 
@@ -233,10 +243,8 @@ void PainterDc::DrawGlyphRun(const std::vector<CellGlyph>& glyphs) {
 }
 
 void PainterDc::BitBlt(Point dest, const Picture& picture) {
-  Size size = picture.GetSize();
   // One pixel per logical unit, downwards on the page in either mapping mode.
-  int down = mapping_.mode == MapMode::kLoMetric ? -size.cy : size.cy;
-  StretchBlt(Rect{dest.x, dest.y, dest.x + size.cx, dest.y + down}, picture);
+  StretchBlt(PictureRectAt(dest, picture.GetSize(), mapping_.mode == MapMode::kLoMetric), picture);
 }
 
 void PainterDc::StretchBlt(const Rect& dest, const Picture& picture) {

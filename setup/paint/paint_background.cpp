@@ -10,7 +10,14 @@ void PaintBackground(platform::DeviceContext& dc, const platform::Rect& area,
   std::vector<std::string> lines = ReadBackLines([&ini_path](const std::string& key) {
     return platform::IniReadString(ini_path, "Back", key, "", kPaintLineLimit);
   });
-  PaintLines(dc, area, folder, lines, services);
+  if (!services.package_folder.empty()) {
+    PaintLines(dc, area, folder, lines, services);
+    return;
+  }
+  PaintServices in_package = services;
+  const std::size_t slash = ini_path.rfind('/');
+  in_package.package_folder = slash == std::string::npos ? "." : ini_path.substr(0, slash + 1);
+  PaintLines(dc, area, folder, lines, in_package);
 }
 
 }  // namespace setup

@@ -182,6 +182,11 @@ class Interpreter {
     return services_.expand_path ? services_.expand_path(name, folder_)
                                  : DefaultExpandPath(name, folder_);
   }
+  // The second place a file is looked for: the name in the package's folder.
+  std::string InPackage(const std::string& name) const {
+    return services_.package_folder.empty() ? name
+                                            : DefaultExpandPath(name, services_.package_folder);
+  }
   int X(const std::string& field) const { return ReadCoordinate(field, area_.right); }
   int Y(const std::string& field) const { return ReadCoordinate(field, area_.bottom); }
 
@@ -449,7 +454,7 @@ void Interpreter::MakeFont() {
 void Interpreter::Meta(const std::string& arg) {
   if (!services_.pictures || (mode_ != Mode::kRect && mode_ != Mode::kWholeArea)) return;
   std::unique_ptr<Picture> meta = services_.pictures->LoadMetafile(ExpandedPath(arg));
-  if (!meta) meta = services_.pictures->LoadMetafile(arg);
+  if (!meta) meta = services_.pictures->LoadMetafile(InPackage(arg));
   if (!meta) return;
   dc_.PlayMetafile(*meta, mode_ == Mode::kRect ? current_ : area_);
 }
@@ -457,7 +462,7 @@ void Interpreter::Meta(const std::string& arg) {
 void Interpreter::Bitmap(const std::string& arg) {
   if (!services_.pictures) return;
   std::unique_ptr<Picture> bitmap = services_.pictures->LoadBitmap(ExpandedPath(arg));
-  if (!bitmap) bitmap = services_.pictures->LoadBitmap(arg);
+  if (!bitmap) bitmap = services_.pictures->LoadBitmap(InPackage(arg));
   if (!bitmap) return;
   const Wide w = bitmap->GetSize().cx, h = bitmap->GetSize().cy;
   if (w <= 0 || h <= 0) return;
@@ -532,7 +537,7 @@ void Interpreter::Tile(const Picture& picture, bool across, bool down, Wide x0, 
 void Interpreter::Text(const std::string& arg) {
   if (mode_ != Mode::kRight && mode_ != Mode::kBottom && mode_ != Mode::kRect) return;
   std::string text;
-  if (!ReadTextFile(ExpandedPath(arg), &text) && !ReadTextFile(arg, &text)) return;
+  if (!ReadTextFile(ExpandedPath(arg), &text) && !ReadTextFile(InPackage(arg), &text)) return;
   DrawTextByMode(text, false);
 }
 

@@ -25,6 +25,11 @@ struct PaintServices {
   // passes its path-variable expansion here). Empty: a relative name is joined to
   // the folder, an absolute one is kept.
   std::function<std::string(const std::string& name, const std::string& folder)> expand_path;
+  // The package's folder (where its Setup.ini is): a relative file name that is not found
+  // through the path expansion is looked up here, as every other package file is, never
+  // in the current folder. Empty: PaintBackground takes the folder of the Setup.ini it
+  // reads; PaintLines then tries the name as written.
+  std::string package_folder;
 };
 
 // Draws `count` lines in order onto `dc` within `area` (left, top, right, bottom;

@@ -101,6 +101,7 @@ void ReadmeDialog::ShowReadmePage(int page_id) {
   platform::QtPictureLoader pictures;
   PaintServices services;
   services.pictures = &pictures;
+  services.package_folder = ctx_.package_folder;
   services.expand_path = [this](const std::string& name, const std::string& folder) {
     return ExpandPathPrefix(ctx_.paths(), name, folder, false);
   };

@@ -200,6 +200,45 @@ TEST_F(IniTest, LastLineWithoutLineEnd) {
   EXPECT_EQ(ReadFile(path_), "[A]\nk=22");
 }
 
+// A line ends at CR, LF or CR LF wherever it is: a lone CR is never part of a value or
+// a name, whether a write has added a line behind it or not.
+TEST_F(IniTest, LoneCarriageReturnEndsALine) {
+  struct Case {
+    const char* file;
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Case reads[] = {
+      {"[A]\rk=1\r", "A", "k", "1"},
+      {"[A]\r\nk=1\r", "A", "k", "1"},
+      {"[A]\nk=1\rj=2\n", "A", "j", "2"},
+      {"[A]\nk=1\rj=2\n", "A", "k", "1"},
+      {"[A\r", "A", "", ""},
+  };
+  for (const Case& c : reads) {
+    SCOPED_TRACE(c.file);
+    WriteFile(path_, c.file);
+    if (*c.key != '\0') {
+      EXPECT_EQ(IniReadString(path_, c.section, c.key, "none"), c.value);
+    }
+    EXPECT_EQ(IniSectionNames(path_), std::vector<std::string>{c.section});
+  }
+  // A write behind such a line leaves its value alone and adds no second section.
+  WriteFile(path_, "[A]\nk=1\r");
+  ASSERT_TRUE(IniWriteString(path_, "A", "n", "2").ok());
+  EXPECT_EQ(IniReadString(path_, "A", "k", ""), "1");
+  EXPECT_EQ(IniReadString(path_, "A", "n", ""), "2");
+  WriteFile(path_, "[A]\r");
+  ASSERT_TRUE(IniWriteString(path_, "A", "n", "2").ok());
+  EXPECT_EQ(IniSectionNames(path_), std::vector<std::string>{"A"});
+  EXPECT_EQ(IniReadString(path_, "A", "n", ""), "2");
+  // Replacing the value before a lone CR keeps the CR as the line's end.
+  WriteFile(path_, "[A]\rk=1\rj=2");
+  ASSERT_TRUE(IniWriteString(path_, "A", "k", "3").ok());
+  EXPECT_EQ(ReadFile(path_), "[A]\rk=3\rj=2");
+}
+
 TEST_F(IniTest, DuplicatesFirstWinsAndDeleteRemovesAll) {
   WriteFile(path_, "[A]\nk=1\n[B]\n[a]\nK=2\n");
   ASSERT_TRUE(IniWriteString(path_, "a", "k", "9").ok());
@@ -256,6 +295,11 @@ TEST_F(IniTest, RefusesTextThatWouldReadBackDifferently) {
       {"A", "[x", "v"},
       {"A", ";x", "v"},
       {"A", " k", "v"},
+      // A section header's name is read trimmed, so these could never be found again
+      // (and every later write would add another section).
+      {" A", "k", "v"},
+      {"A ", "k", "v"},
+      {"\tA", "k", "v"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);

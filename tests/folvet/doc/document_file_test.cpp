@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,54 @@ TEST_F(DocumentFile, ReloadUsesTheNewLayout) {
   EXPECT_EQ(Lines(doc),
             (Strings{std::string(38, 'w'), std::string(38, 'w'), std::string(24, 'w')}));
   EXPECT_EQ(doc.m_nSheets, 1);
+}
+
+// A file whose display lines would not fit in the memory there is, is refused before it
+// is read, with a message that says so; a hex dump needs about five times what a text does.
+TEST_F(DocumentFile, FilesTooLargeForTheMemoryAreRefused) {
+  const std::string text = dir_.Write("text.txt", std::string(999, 'a') + "\n");
+  const std::string binary = dir_.Write("binary.bin", std::string(1000, '\0'));
+  struct Case {
+    const std::string& path;
+    std::uint64_t limit;
+    bool opens;
+  } cases[] = {
+      {text, 1000, false},   {text, 2000, true},      {binary, 2000, false},
+      {binary, 5000, false}, {binary, 1 << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.limit));
+    CFolvetDoc doc;
+    doc.SetMemoryLimit(c.limit);
+    const platform::Status st = doc.OnOpenDocument(c.path, A4Port());
+    EXPECT_EQ(st.ok(), c.opens);
+    if (!c.opens) {
+      EXPECT_NE(st.message().find(c.path + " を開けません。ファイルが大きすぎます。"),
+                std::string::npos)
+          << st.message();
+      EXPECT_NE(st.message().find("MB のメモリが要ります"), std::string::npos);
+      EXPECT_TRUE(doc.m_lines.empty());
+    }
+  }
+  // Re-reading with a lower limit refuses too, leaving no lines.
+  CFolvetDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(text, A4Port()).ok());
+  doc.SetMemoryLimit(100);
+  platform::Status why;
+  EXPECT_EQ(doc.Reload(A4Port(), &why), CFolvetDoc::ReloadResult::kReadFailed);
+  EXPECT_TRUE(doc.m_lines.empty());
+  EXPECT_FALSE(why.ok());
+}
+
+// The estimate stays close to what loading really takes (bench_doc_load measures 1.25-1.3 x
+// for texts and 5.3 x for a hex dump at 80 cells per line).
+TEST(LinesMemory, EstimateFollowsTheMeasuredPeaks) {
+  const std::uint64_t mb100 = std::uint64_t{100} << 20;
+  EXPECT_NEAR(static_cast<double>(EstimateLinesMemory(mb100, true, 80, 64)) / mb100, 1.25, 0.05);
+  EXPECT_NEAR(static_cast<double>(EstimateLinesMemory(mb100, false, 80, 64)) / mb100, 5.3, 0.1);
+  // Rows cut in three (38 cells) take three line starts each.
+  EXPECT_GT(EstimateLinesMemory(mb100, false, 38, 64), EstimateLinesMemory(mb100, false, 80, 64));
+  EXPECT_GT(AvailableMemory(), std::uint64_t{1} << 20);
 }
 
 TEST_F(DocumentFile, ReloadOfAGoneOrBusyFileLeavesAnEmptyDocument) {

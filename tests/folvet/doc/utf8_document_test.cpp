@@ -2,6 +2,7 @@
 // cells, and the same sheet as a Shift-JIS copy of the text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,40 @@ TEST(Utf8Document, CodePageAndTextTestDecideHowAFileReads) {
     const Loaded got = LoadDoc(c.bytes, WithWidth(99));
     EXPECT_EQ(got.code_page, c.code_page);
     EXPECT_EQ(got.lines, c.lines);
+  }
+}
+
+// The first bytes that are not ASCII decide, however much ASCII comes before them: in
+// the first read, further on in pieces, and (in a file) beyond the read buffer.
+TEST(Utf8Document, CodePageFoundAfterLongAscii) {
+  std::string ascii;
+  for (int i = 0; i < 500; ++i) ascii += "ascii line\n";  // 5,500 bytes
+  const std::string utf8 = ascii + "日本語\tと\n";
+  const std::string sjis = ascii + "\x93\xfa\x96\x7b\n";
+  for (const std::vector<std::size_t>& pieces : {std::vector<std::size_t>{}, {100}, {4096, 7}}) {
+    SCOPED_TRACE(pieces.empty() ? 0 : pieces[0]);
+    Loaded got = LoadDoc(utf8, WithWidth(99), pieces);
+    EXPECT_EQ(got.code_page, "UTF-8");
+    ASSERT_EQ(got.lines.size(), 501u);
+    EXPECT_EQ(got.lines[500], "日本語  と");  // the tab stop counts two cells per character
+    got = LoadDoc(sjis, WithWidth(99), pieces);
+    EXPECT_EQ(got.code_page, "CP932");
+    ASSERT_EQ(got.lines.size(), 501u);
+    EXPECT_EQ(got.lines[500], "\x93\xfa\x96\x7b");
+  }
+
+  testing_support::TempDir dir;
+  std::string big;
+  while (big.size() < (std::size_t{5} << 20)) big += ascii;
+  const std::size_t ascii_lines = big.size() / 11;
+  const std::string path = dir.Write("late.txt", big + "日本語\tと\n");
+  for (std::uint64_t parallel : {std::uint64_t{1} << 20, UINT64_MAX}) {
+    CFolvetDoc doc;
+    doc.SetParallelRead(parallel, 2);
+    ASSERT_TRUE(doc.OnOpenDocument(path, WithWidth(99)).ok());
+    EXPECT_STREQ(doc.code_page().Name(), "UTF-8");
+    ASSERT_EQ(doc.m_lines.size(), ascii_lines + 1);
+    EXPECT_EQ(doc.m_lines[ascii_lines], "日本語  と");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "folvet/doc/display_lines.h"
 #include "folvet/doc/line_builder.h"
 #include "folvet/doc/utf8_walk.h"
+#include "line_model.h"
 #include "platform/codepage.h"
 #include "platform/east_asian_width.h"
 
@@ -22,41 +23,7 @@ using Strings = std::vector<std::string>;
 
 // One source line (no line ends inside) cut the plain way.
 Strings Model(const std::string& line, std::size_t tab, std::size_t cpl) {
-  const platform::CodePage& cp = platform::Utf8CodePage();
-  std::string expanded;
-  std::size_t column = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] == '\t') {
-      const std::size_t spaces = tab - column % tab;
-      expanded.append(spaces, ' ');
-      column += spaces;
-      ++i;
-      continue;
-    }
-    int cells = 0;
-    const std::size_t len = cp.Measure(line, i, cells);
-    expanded.append(line, i, len);
-    column += static_cast<std::size_t>(std::max(cells, 0));
-    i += len;
-  }
-  Strings out;
-  std::string cur;
-  std::size_t cells = 0;
-  for (std::size_t i = 0; i < expanded.size();) {
-    int c = 0;
-    const std::size_t len = cp.Measure(expanded, i, c);
-    const std::size_t width = static_cast<std::size_t>(std::max(c, 0));
-    if (width > 0 && cells + width > cpl && !cur.empty()) {
-      out.push_back(cur);
-      cur.clear();
-      cells = 0;
-    }
-    cur.append(expanded, i, len);
-    cells += width;
-    i += len;
-  }
-  out.push_back(cur);
-  return out;
+  return testing_support::CutLineByCharacters(platform::Utf8CodePage(), line, tab, cpl);
 }
 
 Strings Build(const std::string& text, int tab, int cpl, std::size_t piece) {

@@ -84,6 +84,11 @@ TEST(ExpandFormat, SheetPathSizeAndOddCodes) {
       {"%L bytes (%l)", "/x/a.txt", 0, 1, 1234567, "1,234,567 bytes (1.2M)"},
       {"%L %l", "/x/a.txt", 0, 1, 0, "0 0"},
       {"%%%", "/x/a.txt", 0, 1, 0, "%"},
+      // A "%" before a character of several bytes drops that whole character.
+      {"a%日b", "/x/a.txt", 0, 1, 0, "ab"},
+      {"%é%n", "/x/a.txt", 0, 1, 0, "1"},
+      {"%\xF0\x9F\x98\x80|%\xEF\xBD\xB1|", "/x/a.txt", 0, 1, 0, "||"},
+      {"%日", "/x/a.txt", 0, 1, 0, ""},
   };
   for (const PageCase& c : cases) {
     FormatInputs in;

@@ -144,11 +144,12 @@ TEST_F(ImageLoaderTest, MetafilesWhoseRecordsRunOutsideTheFileAreRefused) {
   ASSERT_TRUE(CheckEnhancedMetafile(Bytes(good), &length));
   EXPECT_EQ(length, static_cast<qsizetype>(good.size()));
 
-  auto with_u32 = [&good](std::size_t at, std::uint32_t v) {
-    std::string s = good;
-    for (int k = 0; k < 4; ++k) s[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
-    return s;
+  auto set_u32 = [](const std::string& s, std::size_t at, std::uint32_t v) {
+    std::string le;
+    for (int k = 0; k < 4; ++k) le.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+    return s.substr(0, at) + le + s.substr(at + 4);
   };
+  auto with_u32 = [&](std::size_t at, std::uint32_t v) { return set_u32(good, at, v); };
   const std::size_t first_record = 88;
   struct Case {
     const char* what;
@@ -162,6 +163,10 @@ TEST_F(ImageLoaderTest, MetafilesWhoseRecordsRunOutsideTheFileAreRefused) {
       {"record size not a multiple of 4", with_u32(first_record + 4, 26)},
       {"wrong signature", with_u32(40, 0x12345678)},
       {"header size too small", with_u32(4, 8)},
+      // The converter reads the header's description and pixel format where the header
+      // says they are; outside the header record they are refused.
+      {"description past the header", set_u32(with_u32(60, 8), 64, 80)},
+      {"description of huge length", set_u32(with_u32(60, 0x7FFFFFFF), 64, 76)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(CheckEnhancedMetafile(Bytes(c.bytes), &length)) << c.what;

@@ -152,6 +152,30 @@ TEST_F(PaintPixelsTest, StringsSideBySideAndStacked) {
   EXPECT_GT(stack_bottom - stack_top, 2 * (one_bottom - one_top) + 20);  // three lines down
 }
 
+// The font's escapement turns painted text counter-clockwise about its starting corner:
+// at 90 degrees a word runs up the surface from where it starts.
+TEST_F(PaintPixelsTest, EscapementTurnsPaintedText) {
+  const std::string font = "font,255,255,255,24,0,%1,0,400,0,0,0,128,0,0,0,0,IPAGothic";
+  auto paint = [&](const char* escapement) {
+    std::string line = font;
+    line.replace(line.find("%1"), 2, escapement);
+    return Paint(400, 400, {line, "mode,right", "rect,100,300,100,330", "string,ABCDEFGHIJ"});
+  };
+  const QImage upright = paint("0");
+  const auto [ux0, ux1] = InkColumns(upright);
+  const auto [uy0, uy1] = InkRows(upright);
+  ASSERT_GE(ux0, 100);
+  EXPECT_GT(ux1 - ux0, 3 * (uy1 - uy0));  // a line across
+
+  const QImage turned = paint("900");
+  const auto [tx0, tx1] = InkColumns(turned);
+  const auto [ty0, ty1] = InkRows(turned);
+  ASSERT_GE(tx0, 0);
+  EXPECT_GT(ty1 - ty0, 3 * (tx1 - tx0));  // a line up
+  EXPECT_LE(ty1, 302);                    // above its starting corner
+  EXPECT_GE(tx0, 98);
+}
+
 TEST_F(PaintPixelsTest, BarLinesDrawTheirCommas) {
   const std::string font = "font,255,255,255,-20,0,0,0,0,0,0,0,0,0,0,0,0,IPAGothic";
   QImage whole = Paint(400, 40, {font, "mode,right", "|W,W,W"});

@@ -394,6 +394,24 @@ TEST_F(PaintScriptTest, BitmapPlacementAndTheCurrentRectangleAfterIt) {
   EXPECT_EQ(current, (Rect{7, 9, 20, 30}));
 }
 
+// A bitmap placed at the end of the coordinate range covers what lies up to that end:
+// its far edges are clamped there, never wrapped round to negative numbers.
+TEST_F(PaintScriptTest, BitmapsAtTheEndOfTheCoordinateRange) {
+  constexpr int kMax = 2147483647;
+  loader_.files["/pkg/b.bmp"] = platform::Size{100, 256};
+  Paint({"rect,2147483647,2147483647,0,0", "bitmap,b.bmp"});
+  auto copies = dc_.CallsOf(DcCall::Kind::kBitBlt);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].rect, (Rect{kMax, kMax, kMax, kMax}));
+
+  loader_.files["/pkg/b.bmp"] = platform::Size{kMax, kMax};
+  Rect current = CurrentRectAfter({"rect,2147483000,-5", "bitmap,b.bmp"});
+  copies = dc_.CallsOf(DcCall::Kind::kBitBlt);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].rect, (Rect{2147483000, -5, kMax, kMax - 5}));
+  EXPECT_EQ(current, copies[0].rect);
+}
+
 TEST_F(PaintScriptTest, PicturesAreLookedUpExpandedThenAsWritten) {
   services_.expand_path = [](const std::string& name, const std::string& folder) {
     return "[" + folder + "]" + name;
@@ -471,6 +489,28 @@ TEST_F(TextFileTest, BackgroundLinesComeFromTheBackSection) {
   auto fills = Fills();
   ASSERT_EQ(fills.size(), 1u);  // the empty key "3" ends the list
   EXPECT_EQ(fills[0].rect, (Rect{1, 2, 3, 4}));
+}
+
+// Relative pictures and texts of a package are found in the package's folder, wherever
+// setup was started from: the backdrop's from the folder of its Setup.ini, a page's from
+// the folder its caller names.
+TEST_F(TextFileTest, RelativeFilesAreLookedUpInThePackageFolder) {
+  Write("Setup.ini", "[Back]\n0=mode,point\n1=bitmap,b.bmp\n2=mode,right\n3=text,t.txt\n");
+  Write("t.txt", "from the package");
+  loader_.files[dir_ + "/b.bmp"] = platform::Size{4, 4};
+  PaintBackground(dc_, Rect{0, 0, 640, 600}, "", dir_ + "/Setup.ini", services_);
+  EXPECT_EQ(loader_.asked, (std::vector<std::string>{"b.bmp", dir_ + "/b.bmp"}));
+  EXPECT_EQ(dc_.CallsOf(DcCall::Kind::kBitBlt).size(), 1u);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].text, "from the package");
+
+  dc_.ClearCalls();
+  loader_.asked.clear();
+  services_.package_folder = dir_;
+  Paint({"bitmap,sub\\b.bmp", "mode,rect", "rect,0,0,100,100", "text,t.txt"});
+  EXPECT_EQ(loader_.asked, (std::vector<std::string>{"/pkg/sub/b.bmp", dir_ + "/sub/b.bmp"}));
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].text, "from the package");
 }
 
 TEST(ReadBackLinesTest, StopsAtTheFirstMissingOrEmptyKeyAndCutsLongValues) {
