@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/desktop_assoc.h"
@@ -45,7 +46,7 @@ std::optional<DesktopAssociation> DesktopSide(const Association& a, const DataEx
   d.kind = a.kind;
   d.verb = IsKeyName(a.verb) ? a.verb : std::string();
   d.verb2 = IsKeyName(a.verb2) ? a.verb2 : std::string();
-  d.command = ExpandAssociationCommand(a.command, expand);
+  d.command = DesktopAssociationCommand(a.command, expand);
   if (!a.icon.empty()) d.icon = expand ? expand(a.icon) : a.icon;
   d.force = a.force != 0;
   return d;
@@ -123,19 +124,44 @@ void ApplyAssociation(platform::Registry& registry, const SetupIni& ini, Associa
 
 }  // namespace
 
-std::string ExpandAssociationCommand(const std::string& command, const DataExpander& expand) {
+namespace {
+
+// The program of a command line, resolved, and the rest after it as written (a quoted
+// program's rest begins with what followed the closing quote mark).
+std::pair<std::string, std::string> SplitAssociationCommand(const std::string& command,
+                                                            const DataExpander& expand,
+                                                            bool* quoted) {
   auto resolve = [&](const std::string& program) { return expand ? expand(program) : program; };
-  if (!command.empty() && command[0] == '"') {
+  *quoted = !command.empty() && command[0] == '"';
+  if (*quoted) {
     std::size_t close = command.find('"', 1);
     std::string program =
         command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
     std::string rest = close == std::string::npos ? std::string() : command.substr(close + 1);
-    return "\"" + resolve(program) + "\"" + rest;
+    return {resolve(program), rest};
   }
   std::size_t blank = command.find_first_of(" \t");
   std::string program = command.substr(0, blank);
   std::string rest = blank == std::string::npos ? std::string() : command.substr(blank + 1);
-  return resolve(program) + " " + rest;
+  return {resolve(program), rest};
+}
+
+}  // namespace
+
+std::string ExpandAssociationCommand(const std::string& command, const DataExpander& expand) {
+  bool quoted = false;
+  auto [program, rest] = SplitAssociationCommand(command, expand, &quoted);
+  if (quoted) return "\"" + program + "\"" + rest;
+  return program + " " + rest;
+}
+
+std::string DesktopAssociationCommand(const std::string& command, const DataExpander& expand) {
+  bool quoted = false;
+  auto [program, rest] = SplitAssociationCommand(command, expand, &quoted);
+  // The desktop splits Exec at blanks: the program is quoted whatever form it was
+  // written in, so an install folder with a blank still names one program.
+  if (quoted) return "\"" + program + "\"" + rest;
+  return "\"" + program + "\" " + rest;
 }
 
 void MakeAssociations(StepContext& context, bool create) {

@@ -15,6 +15,8 @@ namespace setup {
 // with the program replaced by `expand(program)`: a quoted program stays quoted and the
 // rest follows as written; an unquoted program is followed by one blank and the rest.
 std::string ExpandAssociationCommand(const std::string& command, const DataExpander& expand);
+// The same for the desktop's handler entry: the program is always quoted there.
+std::string DesktopAssociationCommand(const std::string& command, const DataExpander& expand);
 
 // Creates (or, with `create` false, removes) every association of the working Setup.ini,
 // recording the choice in [Check] Ext. Program entries (icon, command program) resolve

@@ -185,9 +185,12 @@ class CopyRun {
   }
 
   void Log(const std::string& destination) {
-    ctx_.ini.Write("CopiedFile", std::to_string(next_copied_++), destination);
+    if (!ctx_.ini.Write("CopiedFile", std::to_string(next_copied_++), destination)) {
+      log_failed_ = true;
+    }
   }
   int logged() const { return next_copied_; }
+  bool log_failed() const { return log_failed_; }
 
  private:
   StepContext& ctx_;
@@ -195,7 +198,32 @@ class CopyRun {
   PendingMoveFiles pending_;
   bool reboot_;
   int next_copied_ = 0;
+  bool log_failed_ = false;
 };
+
+// Creates `path` and its missing parents; returns those it created, parents first.
+std::vector<std::string> MakePathRecorded(const std::string& path) {
+  std::vector<std::string> missing;
+  for (std::string p = path; p.size() > 1 && !platform::FileExists(p); p = Parent(p)) {
+    missing.push_back(p);
+  }
+  std::vector<std::string> made;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0755) != 0) break;
+    made.push_back(*it);
+  }
+  return made;
+}
+
+bool IsUnder(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() &&
+         path.compare(0, folder.size(), folder) == 0 &&
+         (folder.back() == '/' || path[folder.size()] == '/');
+}
+
+bool CanWriteInto(const std::string& folder) {
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
 
 std::string ListText(Msg head, const std::vector<std::string>& items, Msg tail) {
   std::string text = Text(head);
@@ -272,22 +300,78 @@ bool CopyForReboot(const PendingMoveFiles& pending, const std::string& program,
   return true;
 }
 
-void CopyFiles(StepContext& ctx, const CopyOptions& options) {
+const char kFixedFolderSection[] = "FixedFolder";
+
+std::string NearestExisting(std::string path) {
+  while (path.size() > 1 && !platform::DirectoryExists(path)) path = Parent(path);
+  return path;
+}
+
+std::vector<std::string> CreatedFixedFolders(const SetupIni& ini) {
+  std::vector<std::string> folders = ini.NumberedList(kFixedFolderSection, 0);
+  std::reverse(folders.begin(), folders.end());
+  return folders;
+}
+
+std::string ExpandHomeFolder(const std::string& typed, const std::string& home) {
+  for (const char* prefix : {"~", "$HOME", "${HOME}"}) {
+    const std::string p = prefix;
+    if (typed.compare(0, p.size(), p) == 0 &&
+        (typed.size() == p.size() || typed[p.size()] == '/')) {
+      return home + typed.substr(p.size());
+    }
+  }
+  return typed;
+}
+
+std::optional<std::string> InstallBlocker(const StepContext& ctx, const std::string& folder) {
+  const std::string& ini = ctx.ini.path();
+  const bool ini_writable =
+      CanWriteInto(Parent(ini)) && (!platform::FileExists(ini) || ::access(ini.c_str(), W_OK) == 0);
+  if (!ini_writable) return Text(Msg::kSetupIniNotWritable) + ini;
+  if (!CanWriteInto(NearestExisting(folder))) return Text(Msg::kFolderNotWritable) + folder;
+  return std::nullopt;
+}
+
+CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
   const SetupIni& ini = ctx.ini;
+  CopyOutcome outcome;
   ini.Write("Check", "Copy", ctx.dialog.IsChecked(ControlId::kCopy) ? "2" : "0");
   ini.Write("Check", "Del", ctx.dialog.IsChecked(ControlId::kDeleteAfter) ? "2" : "0");
 
   const std::string install = ToSlashes(ctx.dialog.InstallFolderText());
-  ini.Write("Root", "Named", install);
+  if (!ini.Write("Root", "Named", install)) outcome.log_failed = true;
+
+  const std::vector<std::string> entries = ini.NumberedList("CopyFile", 0);
+  // A fresh account has none of the fixed folders yet. Those the install folder or a
+  // file needs are made here, before the install folder, so they are not logged as
+  // its parents (the uninstall would list them as leftovers) but are noted apart.
+  {
+    const SystemFolders& f = ctx.folders;
+    const std::string fixed[] = {ProgramFilesDir(ctx.registry), f.system_dir, f.desktop_dir,
+                                 f.windows_dir};
+    std::vector<std::string> destinations = {install};
+    for (const std::string& entry : entries) {
+      destinations.push_back(ParseEntry(ctx, install, entry).destination);
+    }
+    int n = static_cast<int>(ini.NumberedList(kFixedFolderSection, 0).size());
+    for (const std::string& folder : fixed) {
+      const bool needed = std::any_of(destinations.begin(), destinations.end(),
+                                      [&](const std::string& d) { return IsUnder(d, folder); });
+      if (!needed) continue;
+      for (const std::string& made : MakePathRecorded(folder)) {
+        if (!ini.Write(kFixedFolderSection, std::to_string(n++), made)) outcome.log_failed = true;
+      }
+    }
+  }
 
   int index = MakeDirectoryLogged(ini, install, 0);
   for (const std::string& folder : ini.NumberedList("MakeDirectory", 1)) {
     index = MakeDirectoryLogged(ini, JoinPath(install, ToSlashes(folder)), index);
   }
-  ini.WriteInt("MakedDirectory", "Count", index);
+  if (!ini.WriteInt("MakedDirectory", "Count", index)) outcome.log_failed = true;
 
   CopyRun run(ctx, options);
-  const std::vector<std::string> entries = ini.NumberedList("CopyFile", 0);
   std::vector<Result> results(entries.size(), kDone);
   for (std::size_t j = 0; j < entries.size(); ++j) {
     CopyEntry e = ParseEntry(ctx, install, entries[j]);
@@ -320,6 +404,7 @@ void CopyFiles(StepContext& ctx, const CopyOptions& options) {
     if (results[j] == kFailed) failed.push_back(ParseEntry(ctx, install, entries[j]).destination);
   }
   if (!failed.empty()) {
+    outcome.files_failed = true;
     ctx.messages.Show(ListText(Msg::kCopyFailedHead, failed, Msg::kCopyFailedTail), ini.Caption(),
                       Icon::kWarning);
     ctx.dialog.RepaintHost();
@@ -330,12 +415,17 @@ void CopyFiles(StepContext& ctx, const CopyOptions& options) {
       std::string source = ToSlashes(*self);
       if (source[0] != '/') source = JoinPath(ctx.package_folder, source);
       std::string destination = JoinPath(install, FileName(source));
-      RealFileCopier().Copy(source, destination);
+      // Without its uninstaller the installation could not be undone.
+      if (!RealFileCopier().Copy(source, destination).ok()) outcome.files_failed = true;
       run.Log(destination);
     }
   }
-  ini.WriteInt("CopiedFile", "Count", std::max(1, run.logged()));
+  if (!ini.WriteInt("CopiedFile", "Count", std::max(1, run.logged())) || run.log_failed() ||
+      ini.GetInt("MakedDirectory", "Count", -1) != index) {
+    outcome.log_failed = true;
+  }
   ctx.dialog.RepaintDialog();
+  return outcome;
 }
 
 void MergeLogSection(const SetupIni& installed, const SetupIni& working,

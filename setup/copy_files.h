@@ -4,7 +4,9 @@
 // (the setup program and the merged Setup.ini) into the install folder.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 #include "setup/reboot.h"
@@ -37,13 +39,39 @@ int CompareFileDates(const std::string& destination, const std::string& source);
 bool CopyForReboot(const PendingMoveFiles& pending, const std::string& program,
                    const std::string& source, const std::string& destination);
 
+// Why an installation into `folder` cannot start, as the text to show the user, or
+// nullopt when it can: the working Setup.ini (which must take the log) or the install
+// folder (or, while it does not exist, the folder it would be made in) is not writable.
+std::optional<std::string> InstallBlocker(const StepContext& ctx, const std::string& folder);
+
+// "~", "~/..." and "$HOME/..." (or "${HOME}/...") typed into the folder box are the
+// user's home; anything else is returned as it is.
+std::string ExpandHomeFolder(const std::string& typed, const std::string& home);
+
+// The nearest folder of an absolute `path` (itself included) that exists.
+std::string NearestExisting(std::string path);
+
+// Log section of the fixed folders (programs, system, desktop, Windows folder and
+// their missing parents) that the copy step had to create, parents first. They go
+// again, when empty, after the uninstall.
+extern const char kFixedFolderSection[];
+// Its entries, deepest first.
+std::vector<std::string> CreatedFixedFolders(const SetupIni& ini);
+
+// What the copy step achieved.
+struct CopyOutcome {
+  bool files_failed = false;  // a file (not marked "*") could not be copied
+  bool log_failed = false;    // the log could not be written into the working Setup.ini
+  bool ok() const { return !files_failed && !log_failed; }
+};
+
 struct CopyOptions {
   FileCopier* copier = nullptr;  // RealFileCopier() when null
   PendingMoveFiles pending;      // restart-time list; FromEnvironment() when list is empty
 };
 
 // The whole copy step (install sequence, "Copying files...").
-void CopyFiles(StepContext& ctx, const CopyOptions& options = CopyOptions());
+CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options = CopyOptions());
 
 // Adds the entries of `installed`'s counted [section] that `working` lacks (compared
 // without regard to case) at the end of working's list.

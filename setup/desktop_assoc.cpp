@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -52,6 +53,53 @@ class SpawnToolRunner : public ToolRunner {
     // posix_spawnp may report a missing program only through the child's exit code 127.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return Result::kMissing;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Result::kOk : Result::kFailed;
+  }
+
+  // Asks "gio mime" in a process of its own: GIO keeps what it read of the desktop's
+  // folders for the life of a process, so an answer from ours could be stale.
+  std::string DefaultHandler(const std::string& mime) override {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return std::string();
+    std::vector<std::string> env_strings;
+    for (char** e = environ; e && *e; ++e) {
+      if (std::strncmp(*e, "LC_ALL=", 7) != 0) env_strings.emplace_back(*e);
+    }
+    env_strings.push_back("LC_ALL=C");
+    std::vector<char*> envp;
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {"gio", "mime", mime.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc =
+        posix_spawnp(&pid, "gio", &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    if (rc == 0) {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = ::read(out[0], buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+      }
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    ::close(out[0]);
+    // "Default application for “text/plain”: vim.desktop"
+    const std::string first = text.substr(0, text.find('\n'));
+    const std::size_t colon = first.rfind(": ");
+    if (first.rfind("Default application for", 0) != 0 || colon == std::string::npos) {
+      return std::string();
+    }
+    const std::string id = first.substr(colon + 2);
+    return id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0 ? id : std::string();
   }
 };
 
@@ -484,6 +532,13 @@ void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, cons
 
     const std::string id = AssociationDesktopId(a.kind, verb);
     const std::string entry = apps + "/" + id;
+    // What the desktop opens the type with now, asked before our entry exists.
+    std::string kept_default;
+    if (known && !a.force &&
+        !MimeAppsValue(ReadOrEmpty(list_path), kDefaultGroup, mime).has_value()) {
+      kept_default = tools.DefaultHandler(mime);
+      if (kept_default == id) kept_default.clear();
+    }
     platform::MakePath(apps);
     if (!platform::WriteFileAtomic(entry, RenderAssociationEntry(a, verb, mime))) continue;
     chmod(entry.c_str(), 0644);
@@ -501,6 +556,11 @@ void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, cons
       bool default_group = false;
       text = MimeAppsAdd(text, kDefaultGroup, mime, id, true, &default_group);
       ini.Write(kDesktopLogSection, "Default" + n, "1");
+      if (default_group) ini.Write(kDesktopLogSection, "DefaultGroup" + n, "1");
+    } else if (!kept_default.empty()) {
+      bool default_group = false;
+      text = MimeAppsAdd(text, kDefaultGroup, mime, kept_default, true, &default_group);
+      ini.Write(kDesktopLogSection, "KeptDefault" + n, kept_default);
       if (default_group) ini.Write(kDesktopLogSection, "DefaultGroup" + n, "1");
     }
     platform::MakePath(places.config_home);
@@ -546,9 +606,14 @@ void RemoveDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools,
         text = MimeAppsRemove(text, kDefaultGroup, mime, id,
                               ini.GetInt(kDesktopLogSection, "DefaultGroup" + n, 0) != 0);
       }
+      const std::string kept = ini.GetString(kDesktopLogSection, "KeptDefault" + n);
+      if (!kept.empty()) {
+        text = MimeAppsRemove(text, kDefaultGroup, mime, kept,
+                              ini.GetInt(kDesktopLogSection, "DefaultGroup" + n, 0) != 0);
+      }
     }
-    for (const char* key :
-         {"Entry", "Id", "Mime", "Package", "AddedGroup", "Default", "DefaultGroup"}) {
+    for (const char* key : {"Entry", "Id", "Mime", "Package", "AddedGroup", "Default",
+                            "DefaultGroup", "KeptDefault"}) {
       ini.Write(kDesktopLogSection, key + n, "");
     }
   }

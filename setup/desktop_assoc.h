@@ -24,6 +24,12 @@ class ToolRunner {
   enum class Result { kOk, kFailed, kMissing };
   virtual ~ToolRunner() = default;
   virtual Result Run(const std::vector<std::string>& argv) = 0;
+  // The desktop file id the desktop opens files of `mime` with now; empty when none or
+  // unknown.
+  virtual std::string DefaultHandler(const std::string& mime) {
+    (void)mime;
+    return std::string();
+  }
 };
 
 // posix_spawnp from PATH with standard output discarded; kMissing when the program is
@@ -100,7 +106,10 @@ extern const char kDesktopLogSection[];
 
 // Makes the desktop side of each association and logs it. With a known MIME type and no
 // `force` the extension stays with its programs: Verb2 names our entry, which is only
-// added. Otherwise Verb names it; `force` also makes it the default. An extension no type
+// added, and where the user's list names no default for the type the handler the desktop
+// chose before is written as the default, so our added entry never becomes it (the
+// desktop would take the first added entry). Otherwise Verb names it; `force` also makes
+// it the default. An extension no type
 // knows gets application/x-<kind> declared in the user's MIME database.
 void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, const SetupIni& ini,
                             const std::vector<DesktopAssociation>& associations);

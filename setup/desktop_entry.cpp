@@ -197,6 +197,10 @@ std::string RenderDesktopEntry(const Shortcut& shortcut) {
       << "Type=Application\n"
       << "Name=" << EscapeStringValue(shortcut.name) << "\n"
       << "Exec=" << EscapeStringValue(exec) << "\n";
+  if (!shortcut.comment.empty()) out << "Comment=" << EscapeStringValue(shortcut.comment) << "\n";
+  if (!shortcut.categories.empty()) {
+    out << "Categories=" << EscapeStringValue(shortcut.categories) << "\n";
+  }
   if (!shortcut.working_folder.empty()) {
     out << "Path=" << EscapeStringValue(shortcut.working_folder) << "\n";
   }

@@ -24,6 +24,8 @@ struct Shortcut {
   int show_command = kShowNormal;
   std::optional<std::uint16_t> hot_key;  // modifier byte high, key code low
   bool pass_files = false;  // files dropped on or sent to the shortcut become arguments
+  std::string comment;      // Comment=; empty: none
+  std::string categories;   // Categories= (menu categories, ";"-ended); empty: none
 };
 
 // The show command for a Setup.ini Show value: 0 normal, 1 maximised, 2 minimised and

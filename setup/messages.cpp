@@ -64,6 +64,39 @@ constexpr Entry kTable[] = {
     {Msg::kEntryMissingHead, "Could not find entry.\n\n",
      "エントリポイントを見つけられませんでした\n\n"},
     {Msg::kExecuteFailed, "Could not execute.", "実行を失敗しました"},
+    {Msg::kFolderNotFull,
+     "Please give the install folder as a full path (beginning with / or ~/):\n\n",
+     "インストール先はフルパス（/ か ~/ で始まるパス）で指定してください：\n\n"},
+    {Msg::kFolderNotWritable, "Cannot install into this folder:\n\n",
+     "このフォルダにはインストールできません：\n\n"},
+    {Msg::kSetupIniNotWritable,
+     "Setup.ini cannot be written, so nothing was installed. Copy the package to a folder "
+     "you can write to and run setup there:\n\n",
+     "Setup.ini に書き込めないため、インストールしませんでした．書き込めるフォルダに"
+     "パッケージをコピーして、そこで setup を実行してください：\n\n"},
+    {Msg::kLogNotWritten,
+     "The install log could not be written into Setup.ini (is the disk full?), so the "
+     "installation was not registered:\n\n",
+     "インストールの記録を Setup.ini に書き込めなかったため（ディスクがいっぱいですか？）、"
+     "インストールを登録しませんでした：\n\n"},
+    {Msg::kStatusInstallFailed, "Installation failed.", "インストールできませんでした．"},
+    {Msg::kStatusUninstallFailed, "Uninstall failed.", "アンインストールできませんでした．"},
+    {Msg::kUsage,
+     "Usage: setup [uninstall]\n"
+     "setup installs the package in its own folder as the file Setup.ini beside it\n"
+     "describes, and the copy it leaves in the install folder uninstalls it again.\n"
+     "  uninstall   (the installed copy) uninstall without asking first\n"
+     "  --help, --version\n",
+     "使い方: setup [uninstall]\n"
+     "setup は、同じフォルダにある Setup.ini の記述に従ってパッケージをインストールします．\n"
+     "インストール先に残したコピーがアンインストールを行います．\n"
+     "  uninstall   (インストール済のコピー) 確認せずにアンインストールする\n"
+     "  --help, --version\n"},
+    {Msg::kNoSetupIni,
+     "setup installs the package described by the file Setup.ini in its own folder, but "
+     "there is no Setup.ini here:\n\n",
+     "setup は同じフォルダにある Setup.ini の記述に従ってインストールしますが、"
+     "Setup.ini がありません：\n\n"},
 };
 
 constexpr std::size_t kCount = static_cast<std::size_t>(Msg::kCount);

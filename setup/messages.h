@@ -62,6 +62,15 @@ enum class Msg {
   kLibraryMissingHead,
   kEntryMissingHead,
   kExecuteFailed,
+  // Installations and uninstalls that cannot go on or did not finish.
+  kFolderNotFull,
+  kFolderNotWritable,
+  kSetupIniNotWritable,
+  kLogNotWritten,
+  kStatusInstallFailed,
+  kStatusUninstallFailed,
+  kUsage,
+  kNoSetupIni,
   kCount  // not a message
 };
 

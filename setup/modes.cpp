@@ -1,6 +1,12 @@
 #include "setup/modes.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
 #include "platform/files.h"
+#include "setup/copy_files.h"
 #include "setup/reboot.h"
 #include "setup/uninstall.h"
 
@@ -13,6 +19,14 @@ std::string CommandLineText(int argc, const char* const* argv) {
     text += argv[i];
   }
   return text;
+}
+
+std::string VersionText() {
+#ifdef FOLVET_VERSION
+  return std::string("setup ") + FOLVET_VERSION;
+#else
+  return "setup 1.0";
+#endif
 }
 
 ProgramMode ModeFromCommandLine(const std::string& text) {
@@ -40,7 +54,15 @@ void AskForRestart(MessageBoxes& messages, SystemActions& system, const std::str
 
 int RunRemoveMode(SystemActions& system, const std::string& program_path) {
   system.Sleep(kFollowUpDelayMs);
-  return RemoveSelf(program_path);
+  const int code = RemoveSelf(program_path);
+  // Fixed folders the installation had to create (~/.local/opt) are empty only now.
+  if (const char* folders = std::getenv(kEmptyFoldersVariable)) {
+    std::istringstream lines(folders);
+    for (std::string folder; std::getline(lines, folder);) {
+      if (!folder.empty() && folder[0] == '/') ::rmdir(folder.c_str());
+    }
+  }
+  return code;
 }
 
 int RunRebootMode(MessageBoxes& messages, SystemActions& system, const SetupIni& ini) {
@@ -51,9 +73,15 @@ int RunRebootMode(MessageBoxes& messages, SystemActions& system, const SetupIni&
 
 int RunExitChecks(const ProgramFlags& flags, const SetupIni& ini, const std::string& program_path,
                   MessageBoxes& messages, SystemActions& system) {
+  if (flags.failed) return 1;
   if (flags.state != SetupState::kUninstalled) return 0;
   if (!flags.reboot_to_delete) {
-    DeleteToRecycleBin(ini.path());
+    std::string folders;
+    for (const std::string& folder : CreatedFixedFolders(ini)) {
+      if (platform::DirectoryExists(folder)) folders += folder + "\n";
+    }
+    if (!folders.empty()) ::setenv(kEmptyFoldersVariable, folders.c_str(), 1);
+    if (!DeleteToRecycleBin(ini.path()).ok()) ::unlink(ini.path().c_str());
     // The uninstall may already have trashed the program file (this system lets a
     // running program's file go); then there is nothing to relaunch, and the folder is
     // removed here, as the "remove" run would have done.

@@ -24,6 +24,9 @@ std::string CommandLineText(int argc, const char* const* argv);
 // The comparison is exact and case-sensitive against the whole text.
 ProgramMode ModeFromCommandLine(const std::string& text);
 
+// "setup <version>" for --version.
+std::string VersionText();
+
 // How long the "remove" and "reboot" runs wait for the process that started them.
 constexpr int kFollowUpDelayMs = 5000;
 

@@ -228,6 +228,15 @@ std::string ExpandPathVariables(const PathSources& sources, const SetupIni& ini,
     }
     out += value ? *value : "%" + name + "%";
     i = close + 1;
+    // A folder variable is followed by the rest of a path: its backslashes are path
+    // separators, as in every path entry, up to the end of that word.
+    if (value) {
+      while (i < line.size() && line[i] != ' ' && line[i] != '"' && line[i] != ';' &&
+             line[i] != '%') {
+        out += line[i] == '\\' ? '/' : line[i];
+        ++i;
+      }
+    }
   }
   return Cut(out, kLongEntryLimit);
 }
@@ -284,6 +293,11 @@ DefaultInstallFolder ResolveDefaultInstallFolder(const PathSources& sources, con
     const std::string form =
         original && Last(ToSlashes(*original)) == name ? ToSlashes(*original) : name;
     result.folder = SystemDriveRoot(f) + form;
+    // An account that cannot write the root of the file system gets the per-user
+    // programs folder instead of a folder every copy into would fail.
+    if (::access(SystemDriveRoot(f).c_str(), W_OK | X_OK) != 0) {
+      result.folder = JoinPath(ProgramsOrWindows(sources.registry, f), form);
+    }
     const std::string& name = form;
     std::size_t close = name.size() > 1 && name[0] == '%' ? name.find('%', 1) : std::string::npos;
     if (close != std::string::npos) {

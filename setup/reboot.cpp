@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/xdg.h"
+#include "setup/copy_files.h"
 #include "setup/paths.h"
 
 extern char** environ;
@@ -23,6 +24,7 @@ extern char** environ;
 namespace setup {
 
 const char kRebootMovesMode[] = "reboot-moves";
+const char kEmptyFoldersVariable[] = "SETUP_REMOVE_EMPTY_FOLDERS";
 
 namespace {
 
@@ -174,8 +176,36 @@ PendingMoveFiles PendingMoveFiles::FromEnvironment() {
   PendingMoveFiles f;
   f.list = JoinPath(platform::XdgDataHome(), "setup/pending-moves");
   f.autostart = JoinPath(platform::XdgConfigHome(), "autostart/setup-pending-moves.desktop");
+  f.carrier = JoinPath(platform::XdgDataHome(), "setup/setup");
   return f;
 }
+
+namespace {
+
+// The program the autostart entry starts: the carrier copy, made from `program` or, when
+// that file has gone (the uninstall trashed it), from the running program itself.
+std::string EnsureCarrier(const PendingMoveFiles& files, const std::string& program) {
+  if (files.carrier.empty()) return program;
+  if (platform::FileExists(files.carrier)) return files.carrier;
+  std::string source = program;
+  if (!platform::FileExists(source)) {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string own = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    const std::string deleted = " (deleted)";
+    if (own.size() > deleted.size() &&
+        own.compare(own.size() - deleted.size(), deleted.size(), deleted) == 0) {
+      own.resize(own.size() - deleted.size());
+    }
+    if (own != program) return program;
+    source = "/proc/self/exe";
+  }
+  platform::MakePath(Parent(files.carrier));
+  if (!CopyFileReplacing(source, files.carrier).ok()) return program;
+  return files.carrier;
+}
+
+}  // namespace
 
 platform::Status ScheduleRebootMove(const PendingMoveFiles& files, const std::string& program,
                                     const std::string& source,
@@ -195,7 +225,7 @@ platform::Status ScheduleRebootMove(const PendingMoveFiles& files, const std::st
   std::string data = platform::ReadWholeFile(files.list).value_or(std::string());
   platform::Status status = platform::WriteFileAtomic(files.list, data + record);
   if (!status.ok()) return status;
-  return WriteAutostartEntry(files.autostart, Absolute(program));
+  return WriteAutostartEntry(files.autostart, EnsureCarrier(files, Absolute(program)));
 }
 
 std::vector<PendingMove> ReadPendingMoves(const PendingMoveFiles& files) {
@@ -227,6 +257,9 @@ PendingMovesResult RunPendingMoves(const PendingMoveFiles& files) {
   }
   ::unlink(files.list.c_str());
   ::unlink(files.autostart.c_str());
+  if (!files.carrier.empty()) ::unlink(files.carrier.c_str());
+  ::unlink((files.list + ".lock").c_str());
+  ::rmdir(Parent(files.list).c_str());  // only when nothing else of setup's is there
   return result;
 }
 

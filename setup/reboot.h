@@ -2,7 +2,9 @@
 // login, the restart itself, starting a detached follow-up process, and removing its
 // own program file. Postponed operations are kept in a list file of records (paths as
 // data, never a shell line) that an autostart entry hands to "setup reboot-moves" at
-// the next login; that run carries them out and removes the list and the entry.
+// the next login; that run carries them out and removes the list and the entry. The
+// program the entry starts is a copy of setup kept beside the list (the package's setup
+// or the uninstaller may be gone by then); the carrier run removes it too.
 #pragma once
 
 #include <memory>
@@ -19,6 +21,7 @@ namespace setup {
 struct PendingMoveFiles {
   std::string list;       // $XDG_DATA_HOME/setup/pending-moves
   std::string autostart;  // $XDG_CONFIG_HOME/autostart/setup-pending-moves.desktop
+  std::string carrier;    // $XDG_DATA_HOME/setup/setup; empty: the entry starts `program`
 
   static PendingMoveFiles FromEnvironment();
 };
@@ -33,8 +36,9 @@ struct PendingMove {
 };
 
 // Adds "rename source to target (replacing it)" or "delete source" to the list and makes
-// sure the autostart entry exists and starts `program` (the setup program file) in
-// carrier mode. Relative paths are made absolute first.
+// sure the autostart entry exists and starts the carrier (a copy of `program`, the setup
+// program file, or of the running program when that file is gone already) in carrier
+// mode. Relative paths are made absolute first.
 platform::Status ScheduleRebootMove(const PendingMoveFiles& files, const std::string& program,
                                     const std::string& source,
                                     const std::optional<std::string>& target);
@@ -45,7 +49,8 @@ struct PendingMovesResult {
   int done = 0;
   std::vector<PendingMove> failed;  // dropped: the list does not outlive one login
 };
-// Carries out the list in order, then removes the list and the autostart entry.
+// Carries out the list in order, then removes the list, the autostart entry and the
+// carrier copy.
 PendingMovesResult RunPendingMoves(const PendingMoveFiles& files);
 
 // Starts a process detached (its own session), at nice 19 with "/" as its folder when
@@ -55,6 +60,10 @@ bool SpawnDetached(const std::vector<std::string>& argv, int show, const std::st
 inline bool StartDeferredProcess(const std::vector<std::string>& argv, int show) {
   return SpawnDetached(argv, show, "/", true);
 }
+
+// Environment variable of the "remove" run: empty folders to remove after the program's
+// own, one path a line, deepest first.
+extern const char kEmptyFoldersVariable[];  // "SETUP_REMOVE_EMPTY_FOLDERS"
 
 // Starts "<program> remove" deferred: that run removes the program file and its folder.
 bool RelaunchForRemoval(SystemActions& system, const std::string& program_path);

@@ -191,6 +191,8 @@ void ApplyRegEntries(platform::Registry& registry, const SetupIni& ini, bool mak
 void ApplyRegEntries(StepContext& context, bool make) {
   const std::string base = context.InstallFolder();
   ApplyRegEntries(context.registry, context.ini, make, [&](const std::string& data) {
+    // "!" data is stored exactly as written: a backslash there is data, not a separator.
+    if (!data.empty() && data[0] == '!') return data.substr(1);
     return ExpandPathPrefix(context.paths(), data, base, true);
   });
 }

@@ -10,8 +10,23 @@
 
 namespace setup {
 
-void RunInstallSequence(StepContext& ctx, SequenceControls& controls) {
+SequenceResult RunInstallSequence(StepContext& ctx, SequenceControls& controls) {
   DialogState& dialog = ctx.dialog;
+  const bool copies = !ctx.ini.RecordsInstallation();
+  if (copies) {
+    // Checked before anything changes, so the user can correct the folder.
+    const std::string typed = dialog.InstallFolderText();
+    const std::string folder = ExpandHomeFolder(typed, ctx.folders.home_dir);
+    if (folder.empty() || folder[0] != '/') {
+      ctx.messages.Show(Text(Msg::kFolderNotFull) + typed, ctx.ini.Caption(), Icon::kWarning);
+      return SequenceResult::kRefused;
+    }
+    if (folder != typed) dialog.SetInstallFolderText(folder);
+    if (auto blocker = InstallBlocker(ctx, folder)) {
+      ctx.messages.Show(*blocker, ctx.ini.Caption(), Icon::kWarning);
+      return SequenceResult::kRefused;
+    }
+  }
   RemoveOldMenu(ctx);
   ctx.ini.Write("Menu", "Named", ctx.ini.GetString("Menu", "Change"));
   ctx.ini.Write("Menu", "Change", "");
@@ -21,9 +36,23 @@ void RunInstallSequence(StepContext& ctx, SequenceControls& controls) {
     controls.Disable(id);
   }
   // An installed copy run again only redoes the shortcuts, associations and entries.
-  if (!ctx.ini.RecordsInstallation()) {
+  if (copies) {
     dialog.SetStatus(Text(Msg::kStatusCopying));
-    CopyFiles(ctx);
+    const CopyOutcome copied = CopyFiles(ctx);
+    if (!copied.ok()) {
+      if (copied.log_failed) {
+        ctx.messages.Show(Text(Msg::kLogNotWritten) + ctx.ini.path(), ctx.ini.Caption(),
+                          Icon::kWarning);
+      }
+      FinishInstallFolder(ctx);
+      // The package is not installed: running it again copies again.
+      ctx.ini.Write("CopiedFile", "Count", "0");
+      ctx.ini.Flush();
+      ctx.flags.failed = true;
+      dialog.SetStatus(Text(Msg::kStatusInstallFailed));
+      controls.Wait(kFinalStatusMs);
+      return SequenceResult::kFailed;
+    }
   }
   dialog.Pause(ControlId::kInstallFolder);
   dialog.SetStatus(Text(Msg::kStatusSystemSetup));
@@ -50,9 +79,10 @@ void RunInstallSequence(StepContext& ctx, SequenceControls& controls) {
   RunEntries(ctx, "Make");
   dialog.SetStatus(Text(Msg::kStatusInstallDone));
   controls.Wait(kFinalStatusMs);
+  return SequenceResult::kDone;
 }
 
-void RunUninstallSequence(StepContext& ctx, SequenceControls& controls) {
+SequenceResult RunUninstallSequence(StepContext& ctx, SequenceControls& controls) {
   DialogState& dialog = ctx.dialog;
   dialog.SetStatus(Text(Msg::kStatusUninstallBegins));
   RunEntries(ctx, "Erase");
@@ -72,12 +102,21 @@ void RunUninstallSequence(StepContext& ctx, SequenceControls& controls) {
   dialog.SetStatus(Text(Msg::kStatusDeletingFiles));
   DeleteInstalledFiles(ctx);
   dialog.Pause(ControlId::kInstallFolder);
-  ShowLeftoverMessage(ctx);  // repaints the host window after its message box
+  const bool files_left = LoggedFilesLeft(ctx) && ctx.ini.GetInt("Del", "Reboot", 0) == 0;
+  ShowLeftoverMessage(ctx, files_left);  // repaints the host window after its message box
 
   ctx.ini.Flush();
+  if (files_left) {
+    RegisterUninstall(ctx);
+    ctx.flags.failed = true;
+    dialog.SetStatus(Text(Msg::kStatusUninstallFailed));
+    controls.Wait(kFinalStatusMs);
+    return SequenceResult::kFailed;
+  }
   dialog.SetStatus(Text(Msg::kStatusUninstallDone));
   controls.Wait(kFinalStatusMs);
   ctx.flags.state = SetupState::kUninstalled;
+  return SequenceResult::kDone;
 }
 
 }  // namespace setup

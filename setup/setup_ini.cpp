@@ -26,13 +26,13 @@ bool SetupIni::Has(const std::string& section, const std::string& key) const {
   return platform::IniHasKey(path_, section, key);
 }
 
-void SetupIni::Write(const std::string& section, const std::string& key,
+bool SetupIni::Write(const std::string& section, const std::string& key,
                      const std::string& value) const {
-  platform::IniWriteString(path_, section, key, value);
+  return platform::IniWriteString(path_, section, key, value).ok();
 }
 
-void SetupIni::WriteInt(const std::string& section, const std::string& key, int value) const {
-  platform::IniWriteInt(path_, section, key, value);
+bool SetupIni::WriteInt(const std::string& section, const std::string& key, int value) const {
+  return platform::IniWriteInt(path_, section, key, value).ok();
 }
 
 void SetupIni::Flush() const {

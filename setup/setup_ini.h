@@ -41,10 +41,10 @@ class SetupIni {
   int GetInt(const std::string& section, const std::string& key, int default_value = 0) const;
   bool Has(const std::string& section, const std::string& key) const;
 
-  // Writes report nothing: setup goes on whatever the disk says, and the next read
-  // shows what really is in the file.
-  void Write(const std::string& section, const std::string& key, const std::string& value) const;
-  void WriteInt(const std::string& section, const std::string& key, int value) const;
+  // Most steps go on whatever the disk says (the next read shows what really is in the
+  // file); the install log checks the result, since an unlogged file cannot be undone.
+  bool Write(const std::string& section, const std::string& key, const std::string& value) const;
+  bool WriteInt(const std::string& section, const std::string& key, int value) const;
   void Flush() const;
 
   // Keys "<prefix><first>", "<prefix><first+1>", ... up to the first absent one.

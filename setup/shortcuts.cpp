@@ -89,6 +89,9 @@ void DeleteLink(const std::string& path) {
   unlink(path.c_str());
 }
 
+// Where a package names no menu category.
+constexpr char kDefaultCategories[] = "Utility;";
+
 // The properties of the shortcut that section `section` describes. nullopt when it has no
 // target: such an entry could not start anything.
 std::optional<Shortcut> ReadShortcut(StepContext& context, const SetupIni& ini,
@@ -116,6 +119,18 @@ std::optional<Shortcut> ReadShortcut(StepContext& context, const SetupIni& ini,
     shortcut.working_folder = JoinPath(base, ToSlashes(work));
   }
   if (with_hot_key) shortcut.hot_key = HotKeyFromShort(ini.GetString(section, "Short"));
+  // Menus file an entry under its categories ("Other" without any) and show the comment
+  // as its tooltip: the section's own keys, else [Setup]'s, else a plain default.
+  shortcut.comment = ini.GetString(section, "Comment", ini.GetString("Setup", "Comment"));
+  if (shortcut.comment.empty()) {
+    const std::string product = ini.GetString("Setup", "Name");
+    const std::size_t slash = shortcut.target.rfind('/');
+    const std::string file =
+        slash == std::string::npos ? shortcut.target : shortcut.target.substr(slash + 1);
+    shortcut.comment = !product.empty() && product != title ? product : title + " (" + file + ")";
+  }
+  shortcut.categories = ini.GetString(section, "Categories",
+                                      ini.GetString("Setup", "Categories", kDefaultCategories));
   return shortcut;
 }
 

@@ -22,6 +22,8 @@ struct ProgramFlags {
   bool reboot_to_delete = false;   // leftovers are deleted at the next start
   bool reboot_to_replace = false;  // a copied file replaces its destination at the next start
   int readme_start_page = -1;      // -1 install, -2 version-up, -3 uninstall
+  // The installation or the uninstall did not finish: the program exits non-zero.
+  bool failed = false;
 };
 
 // Controls of the setup dialog the steps look at or hide.
@@ -49,6 +51,8 @@ class DialogState {
  public:
   virtual ~DialogState() = default;
   virtual std::string InstallFolderText() const = 0;
+  // Puts a folder into the install-folder box (a typed "~/..." once it is expanded).
+  virtual void SetInstallFolderText(const std::string& text) = 0;
   virtual bool IsChecked(ControlId id) const = 0;
   virtual void SetStatus(const std::string& text) = 0;
   // Hides the control and waits 500 ms so the user sees the step finish.

@@ -22,6 +22,7 @@ class FakeDialog : public DialogState {
   int dialog_repaints = 0;
 
   std::string InstallFolderText() const override { return install_folder; }
+  void SetInstallFolderText(const std::string& text) override { install_folder = text; }
   bool IsChecked(ControlId id) const override {
     auto it = checked.find(id);
     return it != checked.end() && it->second;

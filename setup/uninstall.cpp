@@ -1,6 +1,7 @@
 #include "setup/uninstall.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "setup/copy_files.h"
 #include "setup/messages.h"
 #include "setup/reboot.h"
 #include "setup/reg_entries.h"
@@ -58,11 +60,19 @@ std::vector<std::string> DelPatternMatches(StepContext& context) {
   return paths;
 }
 
-std::vector<std::string> CopiedFilesNewestFirst(const SetupIni& ini) {
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The logged files, without the running setup program (the self-removal's to delete).
+std::vector<std::string> CopiedFilesNewestFirst(const StepContext& context) {
   std::vector<std::string> paths;
-  for (const auto& entry : ini.CountedList("CopiedFile")) {
+  for (const auto& entry : context.ini.CountedList("CopiedFile")) {
     const std::string path = ToSlashes(entry.value);
-    if (IsAbsolute(path)) paths.push_back(path);
+    if (IsAbsolute(path) && !SameFile(path, context.program_path)) paths.push_back(path);
   }
   std::reverse(paths.begin(), paths.end());
   return paths;
@@ -179,19 +189,30 @@ void DeleteInstalledFiles(StepContext& context) {
   const bool force = context.ini.GetInt("Del", "Force", 0) != 0;
   auto trash = [force](const std::string& path) {
     if (force) platform::SetAttributesNormal(path);
-    DeleteToRecycleBin(path);
+    return DeleteToRecycleBin(path).ok();
   };
   for (const std::string& path : DelPatternMatches(context)) trash(path);
-  for (const std::string& path : CopiedFilesNewestFirst(context.ini)) {
-    if (platform::FileExists(path) && !platform::DirectoryExists(path)) trash(path);
+  for (const std::string& path : CopiedFilesNewestFirst(context)) {
+    if (!platform::FileExists(path) || platform::DirectoryExists(path)) continue;
+    // Where there is no trash (tmpfs, many network mounts) the files setup itself put
+    // there are deleted rather than kept.
+    if (!trash(path)) ::unlink(path.c_str());
   }
   for (const std::string& folder : DirRemoveFolders(context)) rmdir(folder.c_str());
   for (const std::string& folder : MadeFoldersDeepestFirst(context.ini)) rmdir(folder.c_str());
+  for (const std::string& folder : CreatedFixedFolders(context.ini)) rmdir(folder.c_str());
+}
+
+bool LoggedFilesLeft(StepContext& context) {
+  for (const std::string& path : CopiedFilesNewestFirst(context)) {
+    if (platform::FileExists(path) && !platform::DirectoryExists(path)) return true;
+  }
+  return false;
 }
 
 std::size_t ListLeftovers(StepContext& context, std::string* text) {
   std::vector<std::string> items = DelPatternMatches(context);
-  for (const std::string& path : CopiedFilesNewestFirst(context.ini)) {
+  for (const std::string& path : CopiedFilesNewestFirst(context)) {
     if (platform::FileExists(path)) items.push_back(path);
   }
   for (const std::string& folder : DirRemoveFolders(context)) {
@@ -221,10 +242,11 @@ std::size_t ListLeftovers(StepContext& context, std::string* text) {
   return size;
 }
 
-bool ShowLeftoverMessage(StepContext& context) {
+bool ShowLeftoverMessage(StepContext& context, bool always) {
   const std::size_t size = ListLeftovers(context, nullptr);
   if (size == 0) return false;
-  if (context.ini.GetInt("Del", "ShowError", 0) == 0 && !context.flags.reboot_to_delete) {
+  if (!always && context.ini.GetInt("Del", "ShowError", 0) == 0 &&
+      !context.flags.reboot_to_delete) {
     return false;
   }
   std::string text;

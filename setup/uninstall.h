@@ -31,8 +31,14 @@ void UnregisterProgram(StepContext& context);
 platform::Status DeleteToRecycleBin(const std::string& path);
 
 // Trashes the files of the [Del] patterns and of [CopiedFile], then removes the empty
-// folders of [DirRemove] and [MakedDirectory] (all but entry 0, the install folder).
+// folders of [DirRemove] and [MakedDirectory] (all but entry 0, the install folder) and
+// the fixed folders the copy step had to create. A logged file that cannot go to the
+// trash (a mount without one) is deleted. The running setup program is left to the
+// self-removal, so a failed uninstall keeps its uninstaller.
 void DeleteInstalledFiles(StepContext& context);
+
+// True when a file the log records (other than the running setup program) still exists.
+bool LoggedFilesLeft(StepContext& context);
 
 // What the uninstall left behind, one path and "\n" per item. Returns the list's size;
 // with `text`, appends the items and, with [Del] Reboot, schedules each for deletion at
@@ -40,8 +46,8 @@ void DeleteInstalledFiles(StepContext& context);
 std::size_t ListLeftovers(StepContext& context, std::string* text);
 
 // The leftover message of the uninstall: shown when something is left and [Del] ShowError
-// is set or the leftovers wait for the next start (then the program file and the working
-// Setup.ini are scheduled too). Returns whether it was shown.
-bool ShowLeftoverMessage(StepContext& context);
+// is set, `always` is set, or the leftovers wait for the next start (then the program
+// file and the working Setup.ini are scheduled too). Returns whether it was shown.
+bool ShowLeftoverMessage(StepContext& context, bool always = false);
 
 }  // namespace setup

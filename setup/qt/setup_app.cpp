@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/qt/image_loader.h"
 #include "platform/qt/painter_dc.h"
 #include "platform/registry.h"
@@ -115,6 +116,12 @@ void HostWindow::paintEvent(QPaintEvent* event) {
 }
 
 int RunSetupProgram(int argc, char** argv) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "--version") {
+    const std::string text = first == "--help" ? Text(Msg::kUsage) : VersionText() + "\n";
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
   const ProgramMode mode = ModeFromCommandLine(CommandLineText(argc, argv));
   const std::string program = OwnProgramPath();
   std::unique_ptr<SystemActions> system = NewSystemActions();
@@ -132,8 +139,14 @@ int RunSetupProgram(int argc, char** argv) {
   LoadQtTranslations(app);
   ProgramFlags flags;
   QtMessageBoxes messages;
+  // Without its Setup.ini setup has nothing to do; it says so and changes nothing.
+  const std::string ini_path = WorkingSetupIniPath(program);
+  if (mode != ProgramMode::kReboot && !platform::FileExists(ini_path)) {
+    messages.Show(Text(Msg::kNoSetupIni) + ini_path, "setup", Icon::kWarning);
+    return 2;
+  }
   SetupRun run;
-  run.ini_path = WorkingSetupIniPath(program);
+  run.ini_path = ini_path;
   run.program_path = program;
   run.package_folder = FolderOf(program);
   run.registry = &platform::ProcessRegistry();

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <utility>
 
+#include "setup/copy_files.h"
 #include "setup/messages.h"
 #include "setup/modes.h"
 #include "setup/qt/readme_dialog.h"
@@ -262,13 +263,30 @@ void SetupDialog::OnExecute() {
     Hide(id);
   }
   running_ = true;
+  SequenceResult result;
   if (ctx_.flags.state == SetupState::kInstalled && IsChecked(ControlId::kCopy)) {
-    RunUninstallSequence(ctx_, *this);
+    result = RunUninstallSequence(ctx_, *this);
   } else {
-    RunInstallSequence(ctx_, *this);
+    result = RunInstallSequence(ctx_, *this);
   }
   ctx_.ini.Flush();
   running_ = false;
+  if (result == SequenceResult::kRefused) {
+    if (!starts_by_itself_ || HasDisplay()) {
+      // Nothing has changed yet: the user corrects the folder and tries again.
+      for (ControlId id : {ControlId::kExecute, ControlId::kCancel, ControlId::kBrowseFolder}) {
+        C(id)->show();
+      }
+      if (ctx_.ini.GetInt("Readme", "Done", 0) != 0 && ctx_.ini.GetInt("Go", "Agree", 0) == 0) {
+        C(ControlId::kReadme)->show();
+      }
+      starts_by_itself_ = false;
+      C(ControlId::kInstallFolder)->setFocus();
+      return;
+    }
+    // Nobody can correct it: the run ends without installing.
+    ctx_.flags.failed = true;
+  }
   Finish();
 }
 
@@ -292,8 +310,11 @@ void SetupDialog::OnReadme() {
 
 void SetupDialog::OnBrowseFolder() {
   if (!hooks_.choose_folder) return;
+  // The browser opens on the proposed folder, or on the nearest folder of it that exists.
+  std::string start = ExpandHomeFolder(InstallFolderText(), ctx_.folders.home_dir);
+  if (!start.empty() && start[0] == '/') start = NearestExisting(start);
   const std::optional<std::string> chosen =
-      hooks_.choose_folder(this, Text(Msg::kBrowseInstallTitle), InstallFolderText());
+      hooks_.choose_folder(this, Text(Msg::kBrowseInstallTitle), start);
   if (!chosen) return;
   std::string folder = *chosen;
   if (auto name = ctx_.ini.Get("Root", "Name")) folder = JoinChosenFolder(folder, *name);
@@ -309,7 +330,9 @@ void SetupDialog::OnBrowseMenu() {
       SetupIni(JoinPath(InstallFolderText(), "Setup.ini")).Get("Menu", "Named");
   if (!start) start = ctx_.ini.Get("Menu", "Named");
   if (!start) start = ShellFolder(ctx_.registry, ctx_.folders, "Programs");
-  const std::optional<std::string> chosen = hooks_.choose_folder(this, title, ToSlashes(*start));
+  std::string menu_start = ToSlashes(*start);
+  if (!menu_start.empty() && menu_start[0] == '/') menu_start = NearestExisting(menu_start);
+  const std::optional<std::string> chosen = hooks_.choose_folder(this, title, menu_start);
   if (!chosen) return;
   ctx_.ini.Write("Menu", "Change", JoinChosenFolder(*chosen, *name));
 }
@@ -330,6 +353,10 @@ void SetupDialog::OnCopyClicked() {
 
 std::string SetupDialog::InstallFolderText() const {
   return ToSlashes(ControlText(static_cast<int>(ControlId::kInstallFolder)));
+}
+
+void SetupDialog::SetInstallFolderText(const std::string& text) {
+  SetControlText(static_cast<int>(ControlId::kInstallFolder), text);
 }
 
 bool SetupDialog::IsChecked(ControlId id) const {

@@ -58,6 +58,7 @@ class SetupDialog : public platform::TemplateDialog,
 
   // DialogState
   std::string InstallFolderText() const override;
+  void SetInstallFolderText(const std::string& text) override;
   bool IsChecked(ControlId id) const override;
   void SetStatus(const std::string& text) override;
   void Pause(ControlId id) override;

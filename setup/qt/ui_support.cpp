@@ -1,11 +1,12 @@
 #include "setup/qt/ui_support.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,10 +76,15 @@ UiHooks UiHooks::Desktop() {
 }
 
 void WaitProcessingEvents(int milliseconds) {
-  QDeadlineTimer deadline(milliseconds);
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  } while (!deadline.hasExpired());
+  if (milliseconds <= 0) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  // The event loop sleeps until a window needs painting or the time is up: a pause costs
+  // no processor time of its own.
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 Answer QtMessageBoxes::Ask(const std::string& text, const std::string& caption, Buttons buttons,

@@ -22,17 +22,16 @@
 #include "setup/desktop_assoc.h"
 #include "setup/desktop_entry.h"
 #include "setup/setup_ini.h"
+#include "tests/setup/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using program_run::ReadText;
+using program_run::RunProgram;
+using program_run::RunResult;
+using program_run::WaitFor;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -44,76 +43,41 @@ bool HaveProgram(const std::string& name) {
   return std::system(command.c_str()) == 0;
 }
 
-struct RunResult {
-  int exit_code = -1;  // -1: did not end in time or did not start
-  std::string output;  // standard output and error together
-};
-
-// Runs argv in `folder` with exactly `env`, no shell; killed after `timeout`.
-RunResult RunProgram(const std::vector<std::string>& argv,
-                     const std::map<std::string, std::string>& env, const std::string& folder,
-                     std::chrono::seconds timeout) {
-  RunResult result;
-  char log_name[] = "/tmp/package-test-log-XXXXXX";
-  const int log = mkstemp(log_name);
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-  std::vector<char*> envp, args;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(log, 1);
-    dup2(log, 2);
-    setpgid(0, 0);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    execve(args[0], args.data(), envp.data());
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  while (true) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  close(log);
-  result.output = ReadText(log_name);
-  unlink(log_name);
-  return result;
-}
-
-// Waits until `done` holds or `timeout` passes.
-template <typename Pred>
-bool WaitFor(Pred done, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return true;
-}
-
 std::vector<std::string> FilesUnder(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  if (!fs::exists(folder, ec)) return files;
-  for (auto it = fs::recursive_directory_iterator(folder, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    files.push_back(it->path().string());
+  return program_run::EntriesUnder(folder);
+}
+
+// The package, built once for all tests of this program from this tree's build folder
+// and unpacked into `folder` as a user would.
+std::string UnpackedPackage(const std::string& folder,
+                            const std::map<std::string, std::string>& env) {
+  static std::string archive;
+  static std::string failure;
+  if (archive.empty() && failure.empty()) {
+    char pattern[] = "/tmp/package-build-XXXXXX";
+    const std::string out = std::string(mkdtemp(pattern)) + "/out";
+    std::map<std::string, std::string> package_env = env;
+    package_env["PACKAGE_BUILD_DIR"] = FOLVET_BINARY_DIR;
+    package_env["PACKAGE_OUT_DIR"] = out;
+    package_env["PACKAGE_NO_BOOTSTRAP"] = "1";
+    RunResult packaged = RunProgram({FOLVET_SOURCE_DIR "/scripts/package"}, package_env,
+                                    FOLVET_SOURCE_DIR, std::chrono::seconds(1800));
+    if (packaged.exit_code != 0 ||
+        packaged.output.find(out + "/Folvet.tar.gz") == std::string::npos) {
+      failure = packaged.output;
+    } else {
+      archive = out + "/Folvet.tar.gz";
+    }
   }
-  return files;
+  EXPECT_TRUE(failure.empty()) << failure;
+  if (archive.empty()) return std::string();
+  fs::create_directories(folder);
+  program_run::RunProgram({"/bin/tar", "-xzf", archive, "-C", folder}, env, "/",
+                          std::chrono::seconds(60));
+  // The user who unpacked it owns it.
+  for (const auto& e : FilesUnder(folder)) program_run::GiveToRunner(e);
+  program_run::GiveToRunner(folder);
+  return folder + "/Folvet";
 }
 
 class PackageTest : public ::testing::Test {
@@ -160,25 +124,9 @@ class PackageTest : public ::testing::Test {
 };
 
 TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
-  // 1. The package, built from this tree's build folder.
-  const std::string out = root_ + "/out";
-  std::map<std::string, std::string> package_env = env_;
-  package_env["PACKAGE_BUILD_DIR"] = FOLVET_BINARY_DIR;
-  package_env["PACKAGE_OUT_DIR"] = out;
-  package_env["PACKAGE_NO_BOOTSTRAP"] = "1";
-  RunResult packaged = RunProgram({FOLVET_SOURCE_DIR "/scripts/package"}, package_env,
-                                  FOLVET_SOURCE_DIR, std::chrono::seconds(1800));
-  ASSERT_EQ(packaged.exit_code, 0) << packaged.output;
-  EXPECT_NE(packaged.output.find(out + "/Folvet.tar.gz"), std::string::npos) << packaged.output;
-
-  // 2. Unpacked as a user would.
-  const std::string unpacked = root_ + "/unpacked";
-  fs::create_directories(unpacked);
-  ASSERT_EQ(RunProgram({"/bin/tar", "-xzf", out + "/Folvet.tar.gz", "-C", unpacked}, env_, root_,
-                       std::chrono::seconds(60))
-                .exit_code,
-            0);
-  const std::string package = unpacked + "/Folvet";
+  // 1, 2. The package, built from this tree's build folder and unpacked as a user would.
+  const std::string package = UnpackedPackage(root_ + "/unpacked", env_);
+  ASSERT_FALSE(package.empty());
   for (const char* f : {"setup", "Setup.ini", "folvet", "icons/folvet.svg", "ReadMe.txt",
                         "ReadMe_en.txt", "folvet.html", "folvet-help/main-window.png"}) {
     EXPECT_TRUE(fs::exists(package + "/" + f)) << f;
@@ -193,8 +141,8 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
   RunResult installed = RunProgram({package + "/setup"}, env_, package, std::chrono::seconds(120));
   ASSERT_EQ(installed.exit_code, 0) << installed.output;
   const std::string install = home_ + "/.local/opt/Folvet";
-  for (const char* f :
-       {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup", "Setup.ini"}) {
+  for (const char* f : {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup",
+                        "Setup.ini", "folvet.html", "folvet-help/printed-page.png"}) {
     EXPECT_TRUE(fs::exists(install + "/" + f)) << f << "\n" << installed.output;
   }
   EXPECT_TRUE(fs::exists(data_ + "/applications/Folvet/Folvet.desktop"));
@@ -230,7 +178,10 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
   }
   ASSERT_FALSE(id.empty());
   EXPECT_NE(added->find(id), std::string::npos) << *added;
-  EXPECT_FALSE(setup::MimeAppsValue(list, "Default Applications", "text/plain"));
+  // Our print entry never becomes the default (the default the desktop had may be
+  // written down, so the added entry cannot take its place).
+  const auto text_default = setup::MimeAppsValue(list, "Default Applications", "text/plain");
+  EXPECT_TRUE(!text_default || text_default->find(id) == std::string::npos) << list;
   auto handler = setup::ReadDesktopEntry(data_ + "/applications/" + id);
   ASSERT_TRUE(handler);
   std::vector<std::string> exec = setup::ParseExec((*handler)["Exec"]);
@@ -295,5 +246,105 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
     EXPECT_TRUE(trashed.count(f)) << f;
   }
 }
+
+// Folvet's package on a fresh account, as an unprivileged user with an empty home, with
+// and without ~/.local/opt there before: installed by running the unpacked package's
+// setup from elsewhere, used from the menu and the file manager, uninstalled by the
+// installed copy; then nothing of it is left and nothing was reported.
+class FreshAccountPackageTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FreshAccountPackageTest, InstallUseAndUninstallLeaveNothing) {
+  const bool programs_folder_there = GetParam();
+  program_run::FreshAccount account;
+  const std::string package = UnpackedPackage(account.UserFolder("Downloads"), account.env);
+  ASSERT_FALSE(package.empty());
+  const std::string opt = account.home + "/.local/opt";
+  if (programs_folder_there) {
+    fs::create_directories(opt);
+    program_run::GiveToRunner(account.home + "/.local");
+    program_run::GiveToRunner(opt);
+  }
+  const setup::SetupIni package_ini(package + "/Setup.ini");
+  package_ini.Write("Setup", "Auto", "1");
+  program_run::GiveToRunner(package_ini.path());
+  // The first line of "gio mime": the handler a double-click uses.
+  const auto default_text_handler = [&] {
+    const std::string out = account.Run({"gio", "mime", "text/plain"}, account.home).output;
+    return out.substr(0, out.find('\n'));
+  };
+  const bool have_gio = HaveProgram("gio");
+  const std::string handler_before = have_gio ? default_text_handler() : std::string();
+
+  const RunResult installed = account.Run({package + "/setup"}, account.home);
+  ASSERT_EQ(installed.exit_code, 0) << installed.output;
+  const std::string install = opt + "/Folvet";
+  for (const char* f : {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup",
+                        "Setup.ini", "folvet.html", "folvet-help/printed-page.png"}) {
+    EXPECT_TRUE(fs::exists(install + "/" + f)) << f << "\n" << installed.output;
+  }
+
+  // The menu entry starts the installed Folvet, which runs as this user.
+  auto menu = setup::ReadDesktopEntry(account.data + "/applications/Folvet/Folvet.desktop");
+  ASSERT_TRUE(menu) << installed.output;
+  EXPECT_FALSE((*menu)["Categories"].empty());
+  const std::vector<std::string> exec = setup::ParseExec((*menu)["Exec"]);
+  ASSERT_FALSE(exec.empty());
+  EXPECT_EQ(exec[0], install + "/folvet");
+  const RunResult version = account.Run({exec[0], "--version"}, account.home);
+  EXPECT_EQ(version.exit_code, 0) << version.output;
+  EXPECT_NE(version.output.find("Folvet"), std::string::npos) << version.output;
+
+  // The file manager offers Folvet's print entry for text files; a double-click still
+  // opens them with what opened them before.
+  const std::string list = ReadText(account.config + "/mimeapps.list");
+  auto added = setup::MimeAppsValue(list, "Added Associations", "text/plain");
+  ASSERT_TRUE(added) << list;
+  auto handler =
+      setup::ReadDesktopEntry(account.data + "/applications/" + added->substr(0, added->find(';')));
+  ASSERT_TRUE(handler) << *added;
+  ASSERT_FALSE(setup::ParseExec((*handler)["Exec"]).empty());
+  EXPECT_EQ(setup::ParseExec((*handler)["Exec"])[0], install + "/folvet");
+  if (have_gio) {
+    EXPECT_EQ(default_text_handler(), handler_before) << list;
+  }
+  if (HaveProgram("desktop-file-validate")) {
+    for (const auto& e : FilesUnder(account.home)) {
+      if (fs::path(e).extension() != ".desktop") continue;
+      const RunResult v =
+          RunProgram({"desktop-file-validate", e}, account.env, "/", std::chrono::seconds(30));
+      EXPECT_EQ(v.exit_code, 0) << e << "\n" << v.output;
+    }
+  }
+
+  // The uninstall entry's command.
+  const RunResult removed = account.Run({install + "/setup", "uninstall"}, install);
+  EXPECT_EQ(removed.exit_code, 0) << removed.output;
+  EXPECT_EQ(removed.output.find("Delete files and folders"), std::string::npos) << removed.output;
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(install); }, std::chrono::seconds(60)));
+  if (programs_folder_there) {
+    EXPECT_TRUE(fs::is_directory(opt));
+  } else {
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(opt); }, std::chrono::seconds(60)));
+  }
+  for (const auto& f : FilesUnder(account.home)) {
+    if (f.rfind(account.data + "/Trash", 0) == 0 || f.rfind(account.home + "/.cache", 0) == 0) {
+      continue;
+    }
+    if (fs::path(f).filename() == "mimeinfo.cache") continue;  // the desktop's own index
+    if (f.rfind(account.config + "/registry", 0) == 0) {
+      EXPECT_EQ(Lower(ReadText(f)).find("folvet"), std::string::npos) << f << "\n" << ReadText(f);
+      continue;
+    }
+    EXPECT_FALSE(fs::is_regular_file(f)) << "left behind: " << f << "\n" << ReadText(f);
+  }
+  if (have_gio) {
+    EXPECT_EQ(default_text_handler(), handler_before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramsFolder, FreshAccountPackageTest, ::testing::Bool(),
+                         [](const auto& info) {
+                           return info.param ? std::string("Present") : std::string("Missing");
+                         });
 
 }  // namespace

@@ -140,8 +140,12 @@ TEST_F(PathsTest, FindProgramFallsBackToTheJoinedPath) {
 TEST_F(PathsTest, ExpandPathVariablesReplacesKnownNamesOnly) {
   setup::SetupIni ini(world.IniPath());
   const std::string w = world.home + "/.local/share";
+  // A backslash after a folder variable is a path separator up to the end of the word;
+  // other backslashes stay.
   EXPECT_EQ(setup::ExpandPathVariables(Sources(), ini, "run %windows%\\x.exe %other% 50%"),
-            "run " + w + "\\x.exe %other% 50%");
+            "run " + w + "/x.exe %other% 50%");
+  EXPECT_EQ(setup::ExpandPathVariables(Sources(), ini, "%system%\\a\\b.sh c\\d"),
+            world.home + "/.local/lib/a/b.sh c\\d");
   EXPECT_EQ(setup::ExpandPathVariables(Sources(), ini, "%root%/x"), "%root%/x");
   ini.Write("Root", "Named", "/opt/App");
   SetProgramFiles("/opt/progs");

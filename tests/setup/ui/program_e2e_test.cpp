@@ -119,12 +119,13 @@ TEST_F(ProgramTest, InstallsThenUninstallsAndRemovesItself) {
 }
 
 TEST_F(ProgramTest, RunsWithNothingToDoEndWithoutInstalling) {
-  // A missing, an empty, and a Setup.ini that would wait for a click nobody can give.
-  for (const std::string& ini : {std::string(), std::string("\n"),
-                                 std::string("[Setup]\nName=Demo\n[Root]\nName=Demo\n"
-                                             "[CopyFile]\n0=setup\n[Readme]\nDone=2\n"
-                                             "File=missing.txt\n[Go]\nAgree=1\n")}) {
-    if (!ini.empty()) WriteText(package_ + "/Setup.ini", ini);
+  // An empty Setup.ini, and one that would wait for a click nobody can give. (A missing
+  // one is an error: see the account tests.)
+  for (const std::string& ini :
+       {std::string("\n"), std::string("[Setup]\nName=Demo\n[Root]\nName=Demo\n"
+                                       "[CopyFile]\n0=setup\n[Readme]\nDone=2\n"
+                                       "File=missing.txt\n[Go]\nAgree=1\n")}) {
+    WriteText(package_ + "/Setup.ini", ini);
     EXPECT_EQ(Run({"./setup"}, package_), 0) << ReadText(root_ + "/stderr.txt");
     EXPECT_FALSE(fs::exists(home_ + "/.local/opt/Demo"));
     EXPECT_FALSE(fs::exists("/Demo"));

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -256,24 +257,33 @@ TEST_F(SetupDialogTest, VersionUpTakesTheInstalledChoicesAndMenuFolder) {
 
 TEST_F(SetupDialogTest, BrowsingAddsTheProductNameUnlessThePathEndsWithIt) {
   auto d = Open("[Root]\nName=App\n");
-  world_.chosen = {"/tools", "/tools/App"};
+  const std::string tools = world_.root + "/tools";
+  std::filesystem::create_directories(tools);
+  world_.chosen = {tools, tools + "/App"};
+  d->SetInstallFolderText(tools + "/App/bin");
   setup_ui_test::Click(W(*d, ControlId::kBrowseFolder));
-  EXPECT_EQ(d->InstallFolderText(), "/tools/App");
+  EXPECT_EQ(d->InstallFolderText(), tools + "/App");
   EXPECT_EQ(world_.chooser_titles.back(), "Install to...");
-  EXPECT_EQ(world_.chooser_starts.back(), "/App");
+  // The browser opens on the nearest folder of the proposed one that exists.
+  EXPECT_EQ(world_.chooser_starts.back(), tools);
+  d->SetInstallFolderText("~/tools/App");
   setup_ui_test::Click(W(*d, ControlId::kBrowseFolder));
-  EXPECT_EQ(d->InstallFolderText(), "/tools/App");
+  EXPECT_EQ(d->InstallFolderText(), tools + "/App");
+  EXPECT_EQ(world_.chooser_starts.back(), world_.home);
   // A cancelled chooser changes nothing.
   setup_ui_test::Click(W(*d, ControlId::kBrowseFolder));
-  EXPECT_EQ(d->InstallFolderText(), "/tools/App");
+  EXPECT_EQ(d->InstallFolderText(), tools + "/App");
 }
 
 TEST_F(SetupDialogTest, MenuBrowserWritesTheChosenMenuFolderAndCancelEmptiesIt) {
-  auto d = Open("[Menu]\nName=Demo\nNamed=/menus/Demo\n[Check]\nMenu=2\n");
+  const std::string menus = world_.root + "/menus";
+  std::filesystem::create_directories(menus);
+  auto d = Open("[Menu]\nName=Demo\nNamed=" + menus + "/Demo\n[Check]\nMenu=2\n");
   world_.chosen = {"/menus/Other"};
   setup_ui_test::Click(W(*d, ControlId::kBrowseMenu));
   EXPECT_EQ(world_.chooser_titles.back(), "Where \"Demo\" is ?");
-  EXPECT_EQ(world_.chooser_starts.back(), "/menus/Demo");
+  // Not made yet: the browser opens on the folder it would be made in.
+  EXPECT_EQ(world_.chooser_starts.back(), menus);
   setup::SetupIni ini = world_.Context().ini;
   EXPECT_EQ(ini.GetString("Menu", "Change"), "/menus/Other/Demo");
   setup_ui_test::Click(W(*d, ControlId::kCancel));
