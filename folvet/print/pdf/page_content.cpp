@@ -21,6 +21,7 @@ void PageContent::Invalidate() {
   size_ = 0;
   char_spacing_ = 0;
   h_scale_ = 100;
+  render_mode_ = 0;
 }
 
 void PageContent::Begin(double points_per_unit, double origin_x, double origin_y) {
@@ -57,12 +58,15 @@ void PageContent::FillRect(double x, double y, double width, double height, Rgb2
   data_ += Num(x) + " " + Num(y) + " " + Num(width) + " " + Num(height) + " re f\n";
 }
 
+void PageContent::SetLineWidth(double width) {
+  if (width == line_width_) return;
+  data_ += Num(width) + " w\n";
+  line_width_ = width;
+}
+
 void PageContent::Line(double x1, double y1, double x2, double y2, double width, Rgb24 color) {
   SetStroke(color);
-  if (width != line_width_) {
-    data_ += Num(width) + " w\n";
-    line_width_ = width;
-  }
+  SetLineWidth(width);
   data_ += Num(x1) + " " + Num(y1) + " m " + Num(x2) + " " + Num(y2) + " l S\n";
 }
 
@@ -83,19 +87,30 @@ void PageContent::Image(const std::string& name, double x, double y, double widt
 }
 
 void PageContent::Text(const PlacedGlyph* begin, const PlacedGlyph* end, Rgb24 color,
-                       double h_scale) {
+                       double h_scale, const SyntheticStyle& style) {
   if (begin == end) return;
   SetFill(color);
+  // The text rendering mode is graphics state: it outlives the text object.
+  const int mode = style.stroke > 0 ? 2 : 0;
+  if (mode == 2) {
+    SetStroke(color);
+    SetLineWidth(style.stroke);
+  }
+  if (mode != render_mode_) {
+    data_ += std::to_string(mode) + " Tr\n";
+    render_mode_ = mode;
+  }
   const PlacedGlyph* start = begin;
   for (const PlacedGlyph* g = begin + 1; g <= end; ++g) {
     if (g == end || g->y != start->y) {
-      Line(start, g, h_scale);
+      Line(start, g, h_scale, style.slant);
       start = g;
     }
   }
 }
 
-void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale) {
+void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale,
+                       double slant) {
   const double th = h_scale / 100.0;
   data_ += "BT\n";
   if (h_scale != h_scale_) {
@@ -103,7 +118,8 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     h_scale_ = h_scale;
   }
   const double x0 = Rounded(begin->x), y0 = Rounded(begin->y);
-  data_ += "1 0 0 -1 " + Num(x0) + " " + Num(y0) + " Tm";
+  // Text space runs upwards, device units downwards; a slant leans the glyphs right.
+  data_ += "1 0 " + Num(slant) + " -1 " + Num(x0) + " " + Num(y0) + " Tm";
   bool in_array = false, in_string = false;
   double pen = x0;
   for (const PlacedGlyph* g = begin; g != end; ++g) {

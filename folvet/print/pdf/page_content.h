@@ -26,6 +26,13 @@ struct PlacedGlyph {
 // Colours as the device context keeps them: red in the lowest byte, blue above green.
 using Rgb24 = std::uint32_t;
 
+// Emphasis a face does not have drawn by hand, as the screen's font engine does it:
+// bold by stroking the outlines as well as filling them, italic by slanting them.
+struct SyntheticStyle {
+  double stroke = 0;  // outline width in device units; 0: no synthetic bold
+  double slant = 0;   // horizontal shift per unit of height; 0: upright
+};
+
 class PageContent {
  public:
   // Starts a page whose device origin lies `origin_x`, `origin_y` points from the page's
@@ -40,7 +47,8 @@ class PageContent {
   // Glyphs in the fill colour `color`, one text object per baseline, horizontally
   // scaled by `h_scale` percent. Where a glyph does not stand where the one before left
   // the pen, a number in the TJ array moves it.
-  void Text(const PlacedGlyph* begin, const PlacedGlyph* end, Rgb24 color, double h_scale = 100);
+  void Text(const PlacedGlyph* begin, const PlacedGlyph* end, Rgb24 color, double h_scale = 100,
+            const SyntheticStyle& style = {});
   // Clips what follows until PopClip to a rectangle.
   void PushClip(double x, double y, double width, double height);
   void PopClip();
@@ -50,7 +58,8 @@ class PageContent {
  private:
   void SetFill(Rgb24 color);
   void SetStroke(Rgb24 color);
-  void Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale);
+  void Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale, double slant);
+  void SetLineWidth(double width);
   void Invalidate();
 
   std::string data_;
@@ -61,6 +70,7 @@ class PageContent {
   double size_ = 0;
   double char_spacing_ = 0;
   double h_scale_ = 100;
+  int render_mode_ = 0;  // 0 fill, 2 fill and stroke
 };
 
 }  // namespace folvet::pdf

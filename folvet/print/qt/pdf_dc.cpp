@@ -1,5 +1,8 @@
 #include "folvet/print/qt/pdf_dc.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainterPath>
@@ -130,6 +133,24 @@ QRectF PdfDc::ToDevice(const platform::Rect& r) const {
 double PdfDc::HScale(const QFont& font) const {
   const int stretch = font.stretch();
   return stretch <= 0 ? 100.0 : stretch;
+}
+
+pdf::SyntheticStyle PdfDc::Synthetic(const QFont& font, double size) {
+  const bool wants_bold = font.weight() >= QFont::DemiBold;
+  if (!wants_bold && !font.italic()) return {};
+  // The faces installed for the family the font resolves to (the IPA faces have only
+  // their regular one); the screen's font engine makes up what is missing.
+  const QString family = QFontInfo(font).family();
+  bool has_bold = false, has_italic = false;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    if (QFontDatabase::weight(family, style) >= QFont::DemiBold) has_bold = true;
+    if (QFontDatabase::italic(family, style)) has_italic = true;
+  }
+  pdf::SyntheticStyle synthetic;
+  // As much as FreeType's emboldening adds: a 24th of the em.
+  if (wants_bold && !has_bold) synthetic.stroke = size / 24.0;
+  if (font.italic() && !has_italic) synthetic.slant = 0.2;
+  return synthetic;
 }
 
 void PdfDc::StartPage() {
@@ -305,6 +326,7 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     body_raw_ = QRawFont::fromFont(font);
     body_ascent_ = QFontMetricsF(font, &image).ascent();
     body_scale_ = HScale(font);
+    body_style_ = Synthetic(font, body_raw_.pixelSize());
     body_glyphs_.clear();
   }
   placed_.clear();
@@ -336,7 +358,8 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
         {g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size, spacing});
   }
   if (!placed_.empty()) {
-    content_.Text(placed_.data(), placed_.data() + placed_.size(), text_color_, body_scale_);
+    content_.Text(placed_.data(), placed_.data() + placed_.size(), text_color_, body_scale_,
+                  body_style_);
     if (font.underline() || font.strikeOut()) {
       Decorate(font, run_left, run_right, placed_.front().y);
     }
@@ -444,7 +467,13 @@ double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
             {pdf_font, ids[k], origin.x() + at[k].x(), origin.y() + at[k].y(), raw.pixelSize()});
       }
     }
-    content_.Text(placed.data(), placed.data() + placed.size(), text_color_, HScale(font));
+    if (!placed.empty() && (!laid_valid_ || font != laid_font_)) {
+      laid_font_ = font;
+      laid_valid_ = true;
+      laid_style_ = Synthetic(font, placed.front().size);
+    }
+    content_.Text(placed.data(), placed.data() + placed.size(), text_color_, HScale(font),
+                  laid_style_);
     Decorate(font, origin.x() + line.x(), origin.x() + line.x() + line.naturalTextWidth(),
              origin.y() + line.y() + line.ascent());
   }

@@ -77,6 +77,8 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   void Decorate(const QFont& font, double x1, double x2, double baseline);
   QRectF ToDevice(const platform::Rect& r) const;
   double HScale(const QFont& font) const;
+  // The bold and italic `font` asks for that its face lacks, for glyphs of `size`.
+  static pdf::SyntheticStyle Synthetic(const QFont& font, double size);
 
   pdf::PdfDocument* doc_;
   QSizeF page_;
@@ -100,6 +102,11 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   QRawFont body_raw_;
   double body_ascent_ = 0;
   double body_scale_ = 100;
+  pdf::SyntheticStyle body_style_;
+  // The same for text laid out by Qt (header and footer), by its last font.
+  QFont laid_font_;
+  bool laid_valid_ = false;
+  pdf::SyntheticStyle laid_style_;
   std::unordered_map<std::string, BodyGlyph> body_glyphs_;
   std::vector<pdf::PlacedGlyph> placed_;
 };
