@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,12 +55,27 @@ std::string UnpackedPackage(const std::string& folder,
   static std::string archive;
   static std::string failure;
   if (archive.empty() && failure.empty()) {
-    char pattern[] = "/tmp/package-build-XXXXXX";
-    const std::string out = std::string(mkdtemp(pattern)) + "/out";
+    // Removed when the test program ends.
+    static struct BuildFolder {
+      std::string path;
+      BuildFolder() {
+        char pattern[] = "/tmp/package-build-XXXXXX";
+        path = mkdtemp(pattern);
+      }
+      ~BuildFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+      }
+    } build_folder;
+    const std::string out = build_folder.path + "/out";
     std::map<std::string, std::string> package_env = env;
     package_env["PACKAGE_BUILD_DIR"] = FOLVET_BINARY_DIR;
     package_env["PACKAGE_OUT_DIR"] = out;
     package_env["PACKAGE_NO_BOOTSTRAP"] = "1";
+    // CTest runs each test case as a process of its own, in parallel: one build at a time.
+    const int lock =
+        open(FOLVET_BINARY_DIR "/package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
     RunResult packaged = RunProgram({FOLVET_SOURCE_DIR "/scripts/package"}, package_env,
                                     FOLVET_SOURCE_DIR, std::chrono::seconds(1800));
     if (packaged.exit_code != 0 ||
@@ -68,6 +84,7 @@ std::string UnpackedPackage(const std::string& folder,
     } else {
       archive = out + "/Folvet.tar.gz";
     }
+    if (lock >= 0) close(lock);
   }
   EXPECT_TRUE(failure.empty()) << failure;
   if (archive.empty()) return std::string();
