@@ -110,6 +110,18 @@ void CDeviceSetDlg::InstallFactorySets() {
   profile_.WriteInt(kDeviceSetSection, "FirstInitial", 1);
 }
 
+bool CDeviceSetDlg::FactorySetsInstalled() const {
+  return profile_.GetInt(kDeviceSetSection, "FirstInitial", 0) != 0;
+}
+
+void CDeviceSetDlg::InstallReadableDefault() {
+  const std::string section = std::string(kDeviceSetSection) + "\\" + kDefaultSetName;
+  if (profile_.registry().KeyExists(profile_.root(), profile_.SectionPath(section))) return;
+  const FactorySet& readable = kFactorySets[0];
+  for (std::size_t i = 0; i < kFactoryValueCount; ++i)
+    profile_.WriteString(section, kFactoryValueNames[i], readable.values[i]);
+}
+
 bool CDeviceSetDlg::LoadSet(const std::string& name) {
   set_.Name = name.empty() ? std::string(kDefaultSetName) : name;
   const bool storable = IsStorableSetName(set_.Name);

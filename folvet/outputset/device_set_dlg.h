@@ -50,6 +50,13 @@ class CDeviceSetDlg {
   // written before, then sets "FirstInitial" to 1. Values the factory table does not
   // list are left as they are.
   void InstallFactorySets();
+  // True once the factory sets were written for this user ("FirstInitial").
+  bool FactorySetsInstalled() const;
+  // A new user's first start: "Default", when it does not exist yet, gets the layout,
+  // footers and font of "A4Port" (no printer: it follows the system's default), so the
+  // first file opened is readable instead of 99 lines of 12 points overprinting each
+  // other. An existing "Default" is left as it is.
+  void InstallReadableDefault();
 
   // Makes the named set current ("Default" for an empty name). Missing values take
   // their defaults; reading creates the set's (empty) key. Without a printer of its own

@@ -97,7 +97,9 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
   }
   m_pMainWnd->DragAcceptFiles(true);
 
+  const bool first_start = !m_dlgDeviceSet.FactorySetsInstalled();
   m_dlgDeviceSet.InstallFactorySets();
+  if (first_start) m_dlgDeviceSet.InstallReadableDefault();
   // Loads "Default" itself when the line chose no set.
   // args[0] is the program itself; the line proper follows it.
   const std::vector<std::string> line(args.empty() ? args.begin() : args.begin() + 1, args.end());

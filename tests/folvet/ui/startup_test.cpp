@@ -210,6 +210,28 @@ TEST_F(StartupTest, StoredPlacementIsRestoredAndBroughtBackOnScreen) {
   }
 }
 
+TEST_F(StartupTest, FirstStartGivesAReadableDefault) {
+  auto stored = [this](const std::string& set, const std::string& value) {
+    auto registry = platform::NewFileRegistry(RegistryFolder().toStdString());
+    platform::AppProfile profile(*registry, "Software\\By Oskavi\\Folvet");
+    return profile.GetString("DeviceSet\\" + set, value, "<none>");
+  };
+  ASSERT_TRUE(Start({"/Quit"}).finished);
+  // "Default" takes A4Port's layout, footers and font; no printer of its own.
+  for (const char* value : {"Col", "Row", "Dan", "SpaceLeft", "FooterRight", "Font"})
+    EXPECT_EQ(stored("Default", value), stored("A4Port", value)) << value;
+  EXPECT_EQ(stored("Default", "Col"), "92");
+  EXPECT_EQ(stored("Default", "Device"), "<none>");
+  // The user's own "Default" is theirs: a later start changes nothing.
+  {
+    auto registry = platform::NewFileRegistry(RegistryFolder().toStdString());
+    platform::AppProfile profile(*registry, "Software\\By Oskavi\\Folvet");
+    profile.WriteString("DeviceSet\\Default", "Col", "120");
+  }
+  ASSERT_TRUE(Start({"/Quit"}).finished);
+  EXPECT_EQ(stored("Default", "Col"), "120");
+}
+
 TEST_F(StartupTest, VersionOptionPrintsAndEnds) {
   QProcess p;
   p.start(kProgram, {"--version"});
