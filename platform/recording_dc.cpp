@@ -111,8 +111,9 @@ int RecordingDc::DrawText(const std::string& utf8, Rect* rect, unsigned format) 
   }
   int height = lines * char_height_;
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + widest;
-    rect->bottom = mapping_.mode == MapMode::kLoMetric ? rect->top - height : rect->top + height;
+    // Clamped: text measured near the end of the int range must not overflow.
+    *rect = PictureRectAt(Point{rect->left, rect->top}, Size{widest, height},
+                          mapping_.mode == MapMode::kLoMetric);
   }
   DcCall& call = Add(DcCall::Kind::kDrawText);
   call.rect = *rect;

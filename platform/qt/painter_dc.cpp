@@ -189,8 +189,9 @@ int PainterDc::DrawText(const std::string& utf8, Rect* rect, unsigned format) {
                         flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask), text);
     int width = RoundLength(mapping_.LengthToLogicalX(measured.width()));
     int height = RoundLength(mapping_.LengthToLogicalY(measured.height()));
-    rect->right = rect->left + width;
-    rect->bottom = mapping_.mode == MapMode::kLoMetric ? rect->top - height : rect->top + height;
+    // Clamped: text measured near the end of the int range must not overflow.
+    *rect = PictureRectAt(Point{rect->left, rect->top}, Size{width, height},
+                          mapping_.mode == MapMode::kLoMetric);
     return height;
   }
   PrepareText();

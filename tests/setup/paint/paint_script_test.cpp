@@ -412,6 +412,15 @@ TEST_F(PaintScriptTest, BitmapsAtTheEndOfTheCoordinateRange) {
   EXPECT_EQ(current, copies[0].rect);
 }
 
+// Text measured at the end of the coordinate range ends there too.
+TEST_F(PaintScriptTest, TextAtTheEndOfTheCoordinateRange) {
+  Paint({"mode,right", "rect,2147483640,0,0,20", "string,abc", "string,def"});
+  auto texts = Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rect, (Rect{2147483640, 0, 2147483647, 20}));
+  EXPECT_EQ(texts[1].rect.left, 2147483647);
+}
+
 TEST_F(PaintScriptTest, PicturesAreLookedUpExpandedThenAsWritten) {
   services_.expand_path = [](const std::string& name, const std::string& folder) {
     return "[" + folder + "]" + name;
