@@ -34,6 +34,10 @@ constexpr int IDS_PRINT_FILE_CAPTION = 61512;
 constexpr int IDS_ALL_FILES_FILTER = 61440;
 // The layout dialog's folder field: a folder alone never yields a file.
 constexpr int IDS_FOLDER_PATTERN_HINT = 61800;
+// The font dialog's emphasis boxes, offered for every face (drawn synthetically where the
+// face has no such style).
+constexpr int IDS_FONT_BOLD = 61801;
+constexpr int IDS_FONT_ITALIC = 61802;
 constexpr int IDS_IDLE_MESSAGE = 57345;  // status bar text when nothing is highlighted
 
 // Commands of the application, frame and documents.

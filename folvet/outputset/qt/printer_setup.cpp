@@ -1,10 +1,15 @@
 #include "folvet/outputset/qt/printer_setup.h"
 
-#include <QFontDialog>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 
 #include "folvet/print/qt/printer_setup_dialog.h"
 #include "folvet/print/qt/printers.h"
 #include "folvet/qt/message_box.h"
+#include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
 #include "folvet/view/print_job.h"
 #include "platform/qt/qt_font.h"
 
@@ -88,14 +93,57 @@ platform::LogFont DialogFontToLogFont(const QFont& chosen, const platform::LogFo
   return lf;
 }
 
+CFontDialog::CFontDialog(const QFont& initial, QWidget* parent) : QFontDialog(parent) {
+  setOptions(QFontDialog::ScalableFonts | QFontDialog::DontUseNativeDialog);
+  setCurrentFont(initial);
+  bold_ = new QCheckBox(QString::fromStdString(res::LoadString(res::IDS_FONT_BOLD)), this);
+  bold_->setObjectName("bold");
+  italic_ = new QCheckBox(QString::fromStdString(res::LoadString(res::IDS_FONT_ITALIC)), this);
+  italic_->setObjectName("italic");
+  // The stored emphasis, also where the style list cannot show it.
+  bold_->setChecked(initial.weight() >= QFont::DemiBold);
+  italic_->setChecked(initial.italic());
+  auto* boxes = new QHBoxLayout;
+  boxes->addWidget(bold_);
+  boxes->addWidget(italic_);
+  boxes->addStretch();
+  // The boxes go in the row of the dialog's buttons, which move one row down.
+  auto* grid = qobject_cast<QGridLayout*>(layout());
+  auto* buttons = findChild<QDialogButtonBox*>();
+  int row = 0, column = 0, row_span = 1, column_span = 1;
+  if (grid && buttons && grid->indexOf(buttons) >= 0) {
+    grid->getItemPosition(grid->indexOf(buttons), &row, &column, &row_span, &column_span);
+    grid->removeWidget(buttons);
+    grid->addLayout(boxes, row, 0, 1, grid->columnCount());
+    grid->addWidget(buttons, row + 1, column, row_span, column_span);
+  } else if (grid) {
+    grid->addLayout(boxes, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  // A style the face really has is shown in the boxes too.
+  connect(this, &QFontDialog::currentFontChanged, this, [this](const QFont& font) {
+    if (font.weight() >= QFont::DemiBold) bold_->setChecked(true);
+    if (font.italic()) italic_->setChecked(true);
+  });
+}
+
+QFont CFontDialog::ChosenFont() const {
+  QFont font = selectedFont();
+  if (bold_->isChecked()) {
+    font.setWeight(std::max(font.weight(), QFont::Bold));
+  } else if (font.weight() >= QFont::DemiBold) {
+    font.setWeight(QFont::Normal);
+  }
+  font.setItalic(italic_->isChecked());
+  return font;
+}
+
 bool SetupFont(CDeviceSetDlg& sets, QWidget* parent) {
   if (!DialogsCanWait()) return false;
   SettingsDialogScope open;
-  QFontDialog dlg(LogFontToDialogFont(sets.Set().Font), parent);
-  dlg.setOptions(QFontDialog::ScalableFonts | QFontDialog::DontUseNativeDialog);
+  CFontDialog dlg(LogFontToDialogFont(sets.Set().Font), parent);
   dlg.setObjectName("SetupFont");
   if (dlg.exec() != QDialog::Accepted) return false;
-  return sets.AcceptFont(DialogFontToLogFont(dlg.selectedFont(), sets.Set().Font));
+  return sets.AcceptFont(DialogFontToLogFont(dlg.ChosenFont(), sets.Set().Font));
 }
 
 bool SetupPrinter(CDeviceSetDlg& sets, QtPrinterSystem& printers, QWidget* parent) {

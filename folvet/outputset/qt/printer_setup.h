@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontDialog>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "folvet/print/qt/print_device.h"
 #include "platform/logfont.h"
 
+class QCheckBox;
 class QWidget;
 
 namespace folvet {
@@ -44,8 +46,23 @@ PrintDlgData PreparePrintDialog(const CDeviceSet& set);
 QFont LogFontToDialogFont(const platform::LogFont& font);
 platform::LogFont DialogFontToLogFont(const QFont& chosen, const platform::LogFont& before);
 
-// The font command: the font dialog (scalable fonts, with effects) on the set's font;
-// OK takes the whole chosen font and saves the set (true); Cancel changes nothing.
+// The font dialog: Qt's font dialog (scalable fonts, with effects) with a 太字 and a 斜体
+// box under it. The boxes are offered for every face: a face without a bold or italic
+// style of its own (the IPA faces) is drawn emboldened or slanted, on screen and on paper.
+class CFontDialog : public QFontDialog {
+  Q_OBJECT
+ public:
+  CFontDialog(const QFont& initial, QWidget* parent);
+  // The font chosen with the emphasis of the two boxes.
+  QFont ChosenFont() const;
+
+ private:
+  QCheckBox* bold_ = nullptr;
+  QCheckBox* italic_ = nullptr;
+};
+
+// The font command: the font dialog on the set's font; OK takes the whole chosen font and
+// saves the set (true); Cancel changes nothing.
 bool SetupFont(CDeviceSetDlg& sets, QWidget* parent);
 // The printer command: the printer set-up dialog on the set's printer (printer,
 // paper, orientation); OK takes the names and settings, measures again and saves (true).

@@ -112,6 +112,8 @@ const std::map<int, std::string>& StringTable() {
       {IDS_FOLDER_PATTERN_HINT,
        "ﾌｫﾙﾀﾞの後に *.* などのﾌｧｲﾙ名のﾊﾟﾀｰﾝが必要です (例: ~/spool/*.*)。"
        "参照で選んだﾌｫﾙﾀﾞにはﾊﾟﾀｰﾝがありません。"},
+      {IDS_FONT_BOLD, "太字(&B)"},
+      {IDS_FONT_ITALIC, "斜体(&I)"},
       {IDS_ALL_FILES_FILTER, "すべてのﾌｧｲﾙ (*.*)"},
       {IDS_FILE_NOT_FOUND, "%1 が見つかりませんでした。"},
       {IDS_FILE_OPEN_FAILED, "%1 を開けませんでした。"},

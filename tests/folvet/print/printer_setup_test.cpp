@@ -1,6 +1,7 @@
 // The font and printer commands and the hand-over of a set's printer to print dialogs.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -75,6 +76,37 @@ TEST_F(PrinterSetupTest, ChosenFontIsKeptWholeAndSaved) {
   const std::string stored = Stored("Font");
   EXPECT_NE(stored.find("DejaVu Serif"), std::string::npos) << stored;
   EXPECT_NE(stored.find("700"), std::string::npos) << stored;
+}
+
+// The IPA faces have no bold or italic style file, so the style list offers neither: the
+// dialog's boxes must, and a stored emphasis must survive opening the dialog and OK.
+TEST_F(PrinterSetupTest, BoldAndItalicAreOfferedForFacesWithoutSuchStyles) {
+  auto check = [](QFontDialog& dlg, bool bold, bool italic) {
+    auto* bold_box = dlg.findChild<QCheckBox*>("bold");
+    auto* italic_box = dlg.findChild<QCheckBox*>("italic");
+    ASSERT_NE(bold_box, nullptr);
+    ASSERT_NE(italic_box, nullptr);
+    EXPECT_TRUE(bold_box->isVisibleTo(&dlg));
+    if (bold) bold_box->setChecked(true);
+    if (italic) italic_box->setChecked(true);
+  };
+  EXPECT_TRUE(FontCommand([&](QFontDialog& dlg) {
+    dlg.setCurrentFont(QFont("IPAGothic", 11));
+    check(dlg, true, true);
+  }));
+  const platform::LogFont& now = f.app->m_dlgDeviceSet.Set().Font;
+  EXPECT_EQ(now.lfWeight, 700);
+  EXPECT_EQ(now.lfItalic, 1);
+
+  bool bold_shown = false, italic_shown = false;
+  EXPECT_TRUE(FontCommand([&](QFontDialog& dlg) {
+    bold_shown = dlg.findChild<QCheckBox*>("bold")->isChecked();
+    italic_shown = dlg.findChild<QCheckBox*>("italic")->isChecked();
+  }));
+  EXPECT_TRUE(bold_shown);
+  EXPECT_TRUE(italic_shown);
+  EXPECT_EQ(f.app->m_dlgDeviceSet.Set().Font.lfWeight, 700) << "OK kept the stored emphasis";
+  EXPECT_EQ(f.app->m_dlgDeviceSet.Set().Font.lfItalic, 1);
 }
 
 TEST_F(PrinterSetupTest, UnchangedSubstitutedFamilyKeepsTheStoredName) {
