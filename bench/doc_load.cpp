@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "folvet/doc/folvet_doc.h"
-#include "folvet/doc/utf8_walk.h"
+#include "folvet/text/utf8_walk.h"
 #include "platform/codepage.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "folvet/app/qt/folvet_app.h"
-#include "folvet/doc/qt/doc_host.h"
-#include "folvet/outputset/qt/printer_setup.h"
-#include "folvet/print/qt/print_preview.h"
-#include "folvet/print/qt/printers.h"
-#include "folvet/print/qt/printing_layer.h"
-#include "folvet/view/qt/folvet_view.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/print/print_preview.h"
+#include "folvet/ui/print/printers.h"
+#include "folvet/ui/print/printing_layer.h"
+#include "folvet/ui/folvet_view.h"
 #include "platform/registry.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <vector>
 
-#include "folvet/app/qt/builtin_pdf_printer.h"
-#include "folvet/app/qt/folvet_app.h"
-#include "folvet/qt/main_frame.h"
-#include "folvet/qt/message_box.h"
+#include "folvet/ui/print/builtin_pdf_printer.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"
-#include "folvet/view/qt/folvet_view.h"
+#include "folvet/ui/folvet_view.h"
 #include "platform/registry.h"
 
 int main(int argc, char** argv) {

@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "folvet/app/command_line.h"
-#include "folvet/app/qt/folvet_app.h"
-#include "folvet/app/qt/resident_mode.h"
-#include "folvet/doc/qt/doc_host.h"
-#include "folvet/print/qt/printers.h"
-#include "folvet/print/qt/printing_layer.h"
-#include "folvet/qt/icons.h"
-#include "folvet/qt/main_frame.h"
-#include "folvet/qt/message_box.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/resident_mode.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/print/printers.h"
+#include "folvet/ui/print/printing_layer.h"
+#include "folvet/ui/icons.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
 #include "platform/registry.h"
 
 namespace {

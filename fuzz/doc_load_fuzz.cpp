@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "folvet/doc/byte_source.h"
+#include "folvet/text/byte_source.h"
 #include "folvet/doc/folvet_doc.h"
 #include "fuzz_support.h"
 #include "line_model.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "folvet/view/header_footer.h"
+#include "folvet/sheet/header_footer.h"
 #include "fuzz_support.h"
 #include "platform/codepage.h"
 

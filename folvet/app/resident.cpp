@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "folvet/doc/byte_source.h"
+#include "folvet/text/byte_source.h"
 #include "platform/files.h"
 
 namespace folvet {

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "folvet/doc/big_buffer.h"
-#include "folvet/view/page_layout.h"
+#include "folvet/text/big_buffer.h"
+#include "folvet/outputset/page_layout.h"
 #include "platform/files.h"
 
 namespace folvet {

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "folvet/doc/byte_source.h"
-#include "folvet/doc/display_lines.h"
+#include "folvet/text/byte_source.h"
+#include "folvet/text/display_lines.h"
 #include "folvet/doc/file_status.h"
-#include "folvet/doc/hex_dump.h"
-#include "folvet/doc/line_builder.h"
+#include "folvet/text/hex_dump.h"
+#include "folvet/text/line_builder.h"
 #include "folvet/outputset/device_set.h"
 #include "platform/codepage.h"
 #include "platform/status.h"

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "folvet/qt/icons.h"
-#include "folvet/qt/tray_icon.h"
+#include "folvet/ui/icons.h"
+#include "folvet/ui/tray_icon.h"
 
 namespace test_support {
 

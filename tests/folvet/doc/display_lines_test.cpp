@@ -1,4 +1,4 @@
-#include "folvet/doc/display_lines.h"
+#include "folvet/text/display_lines.h"
 
 #include <gtest/gtest.h>
 

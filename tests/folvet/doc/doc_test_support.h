@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "folvet/doc/byte_source.h"
+#include "folvet/text/byte_source.h"
 #include "folvet/doc/folvet_doc.h"
 
 namespace folvet {

@@ -1,4 +1,4 @@
-#include "folvet/doc/hex_dump.h"
+#include "folvet/text/hex_dump.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "doc_test_support.h"
 #include "folvet/doc/folvet_doc.h"
-#include "folvet/view/sheet_geometry.h"
-#include "folvet/view/sheet_renderer.h"
+#include "folvet/sheet/sheet_geometry.h"
+#include "folvet/sheet/sheet_renderer.h"
 #include "platform/codepage.h"
 #include "platform/recording_dc.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "folvet/doc/display_lines.h"
-#include "folvet/doc/line_builder.h"
-#include "folvet/doc/utf8_walk.h"
+#include "folvet/text/display_lines.h"
+#include "folvet/text/line_builder.h"
+#include "folvet/text/utf8_walk.h"
 #include "line_model.h"
 #include "platform/codepage.h"
 #include "platform/east_asian_width.h"

@@ -20,13 +20,13 @@
 #include <set>
 #include <sstream>
 
-#include "folvet/app/qt/builtin_pdf_printer.h"
-#include "folvet/app/qt/folvet_app.h"
-#include "folvet/outputset/qt/layout_dialog.h"
-#include "folvet/qt/main_frame.h"
-#include "folvet/qt/message_box.h"
+#include "folvet/ui/print/builtin_pdf_printer.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/dialogs/layout_dialog.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"
-#include "folvet/view/header_footer.h"
+#include "folvet/sheet/header_footer.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
 

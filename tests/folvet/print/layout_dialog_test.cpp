@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "folvet/outputset/qt/layout_dialog.h"
-#include "folvet/print/qt/control_template.h"
-#include "folvet/qt/main_frame.h"
+#include "folvet/ui/dialogs/layout_dialog.h"
+#include "folvet/ui/dialogs/control_template.h"
+#include "folvet/ui/main_frame.h"
 #include "print_test_support.h"
 
 namespace folvet {

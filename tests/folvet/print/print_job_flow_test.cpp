@@ -10,7 +10,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
-#include "folvet/qt/main_frame.h"
+#include "folvet/ui/main_frame.h"
 #include "print_test_support.h"
 
 namespace folvet {

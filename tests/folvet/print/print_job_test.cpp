@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "folvet/view/print_job.h"
+#include "folvet/print/print_job.h"
 #include "platform/recording_dc.h"
 
 namespace folvet {

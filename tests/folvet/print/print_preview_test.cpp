@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "folvet/print/qt/print_preview.h"
+#include "folvet/ui/print/print_preview.h"
 #include "print_test_support.h"
 
 namespace folvet {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "folvet/app/qt/folvet_app.h"
-#include "folvet/doc/qt/doc_host.h"
-#include "folvet/outputset/qt/printer_setup.h"
-#include "folvet/print/qt/printers.h"
-#include "folvet/print/qt/printing_layer.h"
-#include "folvet/qt/icons.h"
-#include "folvet/qt/message_box.h"
-#include "folvet/qt/tray_icon.h"
-#include "folvet/view/qt/folvet_view.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/print/printers.h"
+#include "folvet/ui/print/printing_layer.h"
+#include "folvet/ui/icons.h"
+#include "folvet/ui/message_box.h"
+#include "folvet/ui/tray_icon.h"
+#include "folvet/ui/folvet_view.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
 

@@ -9,9 +9,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "folvet/print/qt/printer_setup_dialog.h"
+#include "folvet/ui/dialogs/printer_setup_dialog.h"
 
-#include "folvet/qt/main_frame.h"
+#include "folvet/ui/main_frame.h"
 #include "print_test_support.h"
 
 namespace folvet {

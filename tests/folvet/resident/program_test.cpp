@@ -19,7 +19,7 @@
 
 #include "folvet/app/app_settings.h"
 #include "folvet/outputset/device_set_dlg.h"
-#include "folvet/print/qt/printers.h"
+#include "folvet/ui/print/printers.h"
 #include "platform/registry.h"
 #include "resident_fixture.h"
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "folvet/app/qt/builtin_pdf_printer.h"
-#include "folvet/app/qt/folvet_app.h"
-#include "folvet/app/qt/resident_mode.h"
-#include "folvet/doc/qt/doc_host.h"
-#include "folvet/qt/icons.h"
-#include "folvet/qt/main_frame.h"
-#include "folvet/qt/message_box.h"
-#include "folvet/qt/tray_icon.h"
-#include "folvet/view/qt/folvet_view.h"
+#include "folvet/ui/print/builtin_pdf_printer.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/resident_mode.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/icons.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
+#include "folvet/ui/tray_icon.h"
+#include "folvet/ui/folvet_view.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
 

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "folvet/outputset/qt/layout_dialog.h"
+#include "folvet/ui/dialogs/layout_dialog.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "ui_test_support.h"

@@ -14,11 +14,11 @@
 #include <QScrollBar>
 #include <QWindow>
 
-#include "folvet/doc/qt/doc_host.h"
-#include "folvet/qt/child_frame.h"
-#include "folvet/qt/main_frame.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/child_frame.h"
+#include "folvet/ui/main_frame.h"
 #include "folvet/res/resource.h"
-#include "folvet/view/qt/folvet_view.h"
+#include "folvet/ui/folvet_view.h"
 #include "ui_test_support.h"
 
 namespace folvet {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "folvet/view/sheet_renderer.h"
+#include "folvet/sheet/sheet_renderer.h"
 #include "platform/recording_dc.h"
 
 namespace folvet {

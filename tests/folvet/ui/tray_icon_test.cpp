@@ -2,7 +2,7 @@
 // limit, and which mouse messages it acts on.
 #include <gtest/gtest.h>
 
-#include "folvet/qt/tray_icon.h"
+#include "folvet/ui/tray_icon.h"
 #include "folvet/res/resource.h"
 #include "ui_test_support.h"
 

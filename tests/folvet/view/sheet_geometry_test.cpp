@@ -1,4 +1,4 @@
-#include "folvet/view/sheet_geometry.h"
+#include "folvet/sheet/sheet_geometry.h"
 
 #include <gtest/gtest.h>
 

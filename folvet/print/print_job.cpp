@@ -1,0 +1,140 @@
+#include "folvet/print/print_job.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace folvet {
+
+void SetDocumentPageRange(PrintInfo& info, int sheets) {
+  info.nMinPage = 1;
+  info.nMaxPage = std::max(sheets, 1);
+  info.nFromPage = info.nMinPage;
+  info.nToPage = info.nMaxPage;
+}
+
+PageLoop MakePageLoop(const PrintInfo& info) {
+  auto bring_in = [&info](int page) { return std::clamp(page, info.nMinPage, info.nMaxPage); };
+  const int to = bring_in(info.nToPage);
+  const int from = bring_in(info.nFromPage);
+  PageLoop loop;
+  loop.first = from;
+  loop.step = to < from ? -1 : 1;
+  loop.end = to == kLastPageUnknown ? kLastPageUnknown : to + loop.step;
+  loop.count = std::abs(loop.end - loop.first);
+  return loop;
+}
+
+std::string CutJobTitle(const std::string& title, std::size_t max_bytes) {
+  if (title.size() <= max_bytes) return title;
+  std::size_t cut = max_bytes;
+  // Step back over continuation bytes so no character is split.
+  while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+  return title.substr(0, cut);
+}
+
+std::string ProgressDocumentLine(const std::string& title) {
+  return title + " を";
+}
+std::string ProgressPrinterLine(const std::string& port) {
+  return port + " で印刷中";
+}
+
+std::string UniqueOutputPath(const std::string& folder, const std::string& name,
+                             const std::string& ext,
+                             const std::function<bool(const std::string&)>& exists) {
+  std::string base = name;
+  for (char& c : base) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  if (base.empty() || base == "." || base == "..") base = "Folvet";
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::string path = dir + base + ext;
+  for (int n = 2; exists(path) && n < 100000; ++n) {
+    path = dir + base + " (" + std::to_string(n) + ")" + ext;
+  }
+  return path;
+}
+
+namespace {
+
+void PutWord(std::string& block, std::size_t at, std::size_t value) {
+  block[at] = static_cast<char>(value & 0xFF);
+  block[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+std::size_t GetWord(const std::string& block, std::size_t at) {
+  return static_cast<unsigned char>(block[at]) |
+         (static_cast<std::size_t>(static_cast<unsigned char>(block[at + 1])) << 8);
+}
+
+}  // namespace
+
+std::optional<std::string> BuildDevNames(const std::string& driver, const std::string& device,
+                                         const std::string& output) {
+  if (driver.empty() || device.empty() || output.empty()) return std::nullopt;
+  const std::size_t driver_at = 8;
+  const std::size_t device_at = driver_at + driver.size() + 1;
+  const std::size_t output_at = device_at + device.size() + 1;
+  const std::size_t size = output_at + output.size() + 1;
+  if (output_at > 0xFFFF) return std::nullopt;
+  std::string block(size, '\0');
+  PutWord(block, 0, driver_at);
+  PutWord(block, 2, device_at);
+  PutWord(block, 4, output_at);
+  PutWord(block, 6, 0);
+  block.replace(driver_at, driver.size(), driver);
+  block.replace(device_at, device.size(), device);
+  block.replace(output_at, output.size(), output);
+  return block;
+}
+
+std::optional<DevNames> ParseDevNames(const std::string& block) {
+  if (block.size() < 8) return std::nullopt;
+  auto name_at = [&block](std::size_t at) -> std::optional<std::string> {
+    if (at < 8 || at >= block.size()) return std::nullopt;
+    const std::size_t nul = block.find('\0', at);
+    if (nul == std::string::npos) return std::nullopt;
+    return block.substr(at, nul - at);
+  };
+  auto driver = name_at(GetWord(block, 0));
+  auto device = name_at(GetWord(block, 2));
+  auto output = name_at(GetWord(block, 4));
+  if (!driver || !device || !output) return std::nullopt;
+  return DevNames{*driver, *device, *output};
+}
+
+PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info,
+                           const std::string& title, const std::string& output_file) {
+  if (!device.StartDoc(title, output_file)) return PrintJobResult::kStartFailed;
+  const PageLoop loop = MakePageLoop(info);
+  bool error = false;
+  int printed = 0;
+  for (int page = loop.first; page != loop.end; page += loop.step) {
+    info.nCurPage = page;
+    client.OnPrepareDC(device.Dc(), info);
+    if (!info.m_bContinuePrinting) {
+      error = info.nMaxPage != kLastPageUnknown;
+      break;
+    }
+    if (!device.StartPage()) {
+      error = true;
+      break;
+    }
+    client.OnPrepareDC(device.Dc(), info);
+    client.OnPrint(device.Dc(), info);
+    client.OnPagePrinted(++printed);
+    if (!device.EndPage() || !client.ContinueJob()) {
+      error = true;
+      break;
+    }
+  }
+  if (error) {
+    device.AbortDoc();
+    return PrintJobResult::kAborted;
+  }
+  return device.EndDoc() ? PrintJobResult::kPrinted : PrintJobResult::kEndFailed;
+}
+
+}  // namespace folvet

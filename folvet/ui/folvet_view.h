@@ -1,0 +1,80 @@
+// CFolvetView: one sheet of a document shown at its real size in a scrolling window, in
+// tenths of a millimetre at the screen's logical resolution. It keeps the geometry of the
+// output set from its last update, steps between sheets and scrolls by cells, lines and
+// windows. Owned by its child frame; it registers itself with its document.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+
+#include "folvet/app/cmd_target.h"
+#include "folvet/sheet/sheet_geometry.h"
+#include "platform/dc.h"
+
+namespace folvet {
+
+class CDeviceSetDlg;
+class CFolvetApp;
+class DocHost;
+
+class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
+  Q_OBJECT
+ public:
+  CFolvetView(CFolvetApp& app, DocHost& doc, QWidget* parent = nullptr);
+  ~CFolvetView() override;
+
+  DocHost* GetDocument() const { return doc_; }
+  // Called when the document goes away before the view.
+  void Detach();
+
+  // Takes the application's output set, measures its page and lays the sheet out.
+  void OnInitialUpdate();
+  // The document was read again: new geometry, repaint everything.
+  void OnUpdate();
+  void UpdateGeometry();
+
+  // Draws sheet m_nPage on any device context set up for MM_LOMETRIC with its origin at
+  // the top-left corner of the printable area (window, preview and printer alike).
+  void OnDraw(platform::DeviceContext& dc);
+
+  bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+  // The scroll position in device pixels, and how many pixels one logical unit takes.
+  QPoint GetScrollPosition() const;
+  void ScrollToPosition(QPoint device);
+  const SheetGeometry& geometry() const { return geometry_; }
+  // Scroll steps in device pixels as the last paint set them (0 before the first paint).
+  QPoint LineStep() const;
+  QPoint PageStep() const;
+
+  int m_nPage = 0;
+  CDeviceSetDlg* m_pSet = nullptr;
+  bool m_bQuiet = false;
+  platform::Rect m_rectLastClient;
+  platform::Size m_sizeLastCell;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  // The sheet keys reach the view only when their command did not take them (it is
+  // disabled): they must not fall through to the scroll area, which would scroll.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Total size, page step and line step in logical units, turned into scroll-bar ranges.
+  void SetScrollSizes(platform::Size total, platform::Size page, platform::Size line);
+  void OnScroll(int id);
+  double PixelsPerUnitX() const;
+  double PixelsPerUnitY() const;
+
+  CFolvetApp& app_;
+  DocHost* doc_;
+  CommandMap commands_;
+  SheetGeometry geometry_;
+  platform::Size total_;
+  platform::Size page_;  // 0: the window's size
+  platform::Size line_;  // 0: a tenth of the page
+};
+
+}  // namespace folvet

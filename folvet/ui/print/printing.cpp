@@ -1,0 +1,423 @@
+#include "folvet/ui/print/printing.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <algorithm>
+#include <cstdio>
+
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/print/print_preview.h"
+#include "folvet/ui/print/printers.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
+#include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
+#include "folvet/ui/folvet_view.h"
+
+namespace folvet {
+
+bool bUserAbort = false;
+
+bool PrintAbortProc() {
+  if (!bUserAbort) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (QCoreApplication::closingDown()) return false;
+  return !bUserAbort;
+}
+
+const DialogSpec& PrintProgressTemplate() {
+  static const DialogSpec spec = [] {
+    DialogSpec d;
+    d.id = 133;
+    d.caption = "印刷";
+    d.font_face = "ＭＳ Ｐゴシック";
+    d.font_points = 9;
+    d.cx = 121;
+    d.cy = 87;
+    d.controls = {
+        {ControlSpec::kLabel, 1018, "", 5, 10, 110, 8},
+        {ControlSpec::kLabel, 1019, "", 5, 25, 110, 8},
+        {ControlSpec::kPushButton, 2, "中断", 35, 45, 50, 14},
+        {ControlSpec::kProgress, 1020, "", 5, 65, 110, 14},
+    };
+    return d;
+  }();
+  return spec;
+}
+
+CPrintProgressDlg::CPrintProgressDlg(QWidget* owner)
+    : SpecDialog(PrintProgressTemplate(), nullptr) {
+  // A window of its own (not a child of the main window, which is disabled while it is
+  // up), placed at its owner's top-left corner and not centred.
+  setWindowFlag(Qt::Dialog);
+  setModal(false);
+  setObjectName("CPrintProgressDlg");
+  if (owner) move(owner->mapToGlobal(QPoint(0, 0)));
+  m_progress = Get<QProgressBar>(1020);
+  if (auto* cancel = Get<QAbstractButton>(2))
+    connect(cancel, &QAbstractButton::clicked, this, &CPrintProgressDlg::reject);
+  bUserAbort = false;
+}
+
+void CPrintProgressDlg::UpdateData() {
+  auto* document = Get<QLabel>(1018);
+  auto* printer = Get<QLabel>(1019);
+  if (!document || !printer) return;
+  document->setText(QString::fromStdString(m_strDocument));
+  printer->setText(QString::fromStdString(m_strPrinter));
+  // A long path must be read whole: the dialog grows to the longer line (up to the
+  // screen's width), the bar with it, the button stays in the middle.
+  int needed = 0;
+  for (QLabel* l : {document, printer})
+    needed = std::max(needed, l->fontMetrics().horizontalAdvance(l->text()) + 4);
+  const int limit = (screen() ? screen()->availableGeometry().width() : 1600) - width() +
+                    document->width() - 2 * document->x();
+  const int grow = std::min(needed, limit) - document->width();
+  if (grow <= 0) return;
+  setFixedSize(width() + grow, height());
+  for (QWidget* w : {static_cast<QWidget*>(document), static_cast<QWidget*>(printer),
+                     static_cast<QWidget*>(m_progress)})
+    if (w) w->resize(w->width() + grow, w->height());
+  if (QWidget* cancel = Control(2)) cancel->move(cancel->x() + grow / 2, cancel->y());
+}
+
+void CPrintProgressDlg::reject() {
+  bUserAbort = true;
+  QDialog::reject();
+}
+
+namespace {
+
+std::string StringOr(int id, const char* fallback) {
+  std::string s = res::LoadString(id);
+  return s.empty() ? fallback : s;
+}
+
+// "text (*.a)|*.a|text (*.*)|*.*||" as Qt's file dialog takes it.
+QString QtFilter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (!parts[i].isEmpty()) out << parts[i];
+  }
+  return out.join(";;");
+}
+
+// The job the view's pages are drawn into, tying the view and its hooks to the loop.
+class ViewJobClient : public PrintJobClient {
+ public:
+  ViewJobClient(CFolvetPrinting& printing, CFolvetView& view, CPrintProgressDlg* progress,
+                std::function<void(int)> observer)
+      : printing_(printing), view_(view), progress_(progress), observer_(std::move(observer)) {}
+
+  void OnPrepareDC(platform::DeviceContext& dc, PrintInfo& info) override {
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+    // Without a known last page, the first page is the only one.
+    if (info.nMaxPage == kLastPageUnknown && info.nCurPage != 1) info.m_bContinuePrinting = false;
+  }
+  void OnPrint(platform::DeviceContext& dc, const PrintInfo& info) override {
+    printing_.OnPrint(view_, dc, info);
+  }
+  void OnPagePrinted(int printed) override {
+    pages_ = printed;
+    if (progress_) progress_->m_progress->setValue(printed);
+    if (observer_) observer_(printed);
+  }
+  bool ContinueJob() override { return PrintAbortProc(); }
+  int pages() const { return pages_; }
+
+ private:
+  CFolvetPrinting& printing_;
+  CFolvetView& view_;
+  CPrintProgressDlg* progress_;
+  std::function<void(int)> observer_;
+  int pages_ = 0;
+};
+
+QWidget* MainWindow(CFolvetApp& app) {
+  return app.m_pMainWnd;
+}
+
+// The job's title: the document's, else the frame's caption, cut to the job-name limit.
+std::string JobTitle(CFolvetView& view) {
+  DocHost* doc = view.GetDocument();
+  return CutJobTitle(doc ? doc->GetTitle() : view.window()->windowTitle().toStdString());
+}
+
+bool FileExists(const std::string& path) {
+  return QFileInfo::exists(QString::fromStdString(path));
+}
+
+}  // namespace
+
+CFolvetPrinting::CFolvetPrinting(CFolvetApp& app, QtPrinterSystem& printers)
+    : app_(app), printers_(printers) {}
+
+bool CFolvetPrinting::OnPreparePrinting(CFolvetView& view, PrintInfo& info, PrintDlgData& dlg) {
+  DocHost* doc = view.GetDocument();
+  SetDocumentPageRange(info, doc ? doc->doc().m_nSheets : 0);
+  CDeviceSetDlg& sets = view.m_pSet ? *view.m_pSet : app_.m_dlgDeviceSet;
+  dlg = PreparePrintDialog(sets.Set());
+  if (info.m_bPreview || info.m_bDirect || view.m_bQuiet) {
+    if (!CreatePrinterDC(dlg, printers_)) return false;
+    info.nFromPage = info.nMinPage;
+    info.nToPage = info.nMaxPage;
+    return true;
+  }
+  info.nFromPage = info.nMinPage;
+  info.nToPage = info.nMaxPage;
+  return DoPrintDialog(dlg, info, JobTitle(view), &view);
+}
+
+void CFolvetPrinting::OnPrint(CFolvetView& view, platform::DeviceContext& dc,
+                              const PrintInfo& info) {
+  const int keep = view.m_nPage;
+  view.m_nPage = info.nCurPage - 1;
+  view.OnDraw(dc);
+  view.m_nPage = keep;
+}
+
+bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const std::string& title,
+                                    QWidget* parent) {
+  // The print command opens on the application-wide selection, not the set's printer,
+  // and keeps what the user picks for the next time.
+  if (!app_printer_set_) {
+    std::optional<PrinterIdentity> def = printers_.DefaultPrinter();
+    if (def) {
+      app_printer_.hDevNames = BuildDevNames(def->Driver, def->Device, def->Output);
+      app_printer_.hDevMode = def->DevMode;
+    }
+    app_printer_set_ = true;
+  }
+  PrintDlgData choice = app_printer_;
+  choice.print_to_file = false;
+  // The built-in printer shows the file the job would write: "<title>.pdf" in its folder,
+  // numbered past the names that are taken.
+  std::optional<JobPrinter> current = CreatePrinterDC(choice, printers_);
+  std::string preset_file;
+  if (current && IsPdfPrinter(current->identity.Device)) {
+    preset_file =
+        UniqueOutputPath(PdfOutputFolder(current->identity.Output), title, ".pdf", FileExists);
+  }
+  choice.output_file = preset_file;
+  bool ok = false;
+  if (print_dialog_) {
+    ok = print_dialog_(choice, info, parent);
+  } else if (DialogsCanWait()) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!preset_file.empty()) {
+      // The built-in printer is Qt's "print to file (PDF)" entry.
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(preset_file));
+    } else if (current) {
+      printer.setPrinterName(QString::fromStdString(current->identity.Device));
+      ApplyDevMode(printer, current->settings);
+    }
+    QPrintDialog qdlg(&printer, parent);
+    qdlg.setMinMax(info.nMinPage, info.nMaxPage);
+    qdlg.setFromTo(info.nMinPage, info.nMaxPage);
+    qdlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    qdlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    ok = qdlg.exec() == QDialog::Accepted;
+    if (ok) {
+      if (qdlg.printRange() == QAbstractPrintDialog::PageRange) {
+        info.nFromPage = qdlg.fromPage();
+        info.nToPage = qdlg.toPage();
+      }
+      PrinterIdentity chosen;
+      if (printer.outputFormat() == QPrinter::PdfFormat) {
+        PrinterIdentity pdf = PdfPrinterIdentity();
+        pdf.Output = current && IsPdfPrinter(current->identity.Device) ? current->identity.Output
+                                                                       : pdf.Output;
+        pdf.DevMode = BuildDevMode(DevModeFromPrinter(printer));
+        chosen = pdf;
+        // Qt's dialog has asked before a typed name replaces a file.
+        choice.output_file = printer.outputFileName().toStdString();
+      } else if (auto found = printers_.FindPrinter(printer.printerName().toStdString())) {
+        chosen = *found;
+        DevModeFields f = DevModeFromPrinter(printer);
+        chosen.DevMode = BuildDevMode(f);
+      }
+      choice.hDevNames = BuildDevNames(chosen.Driver, chosen.Device, chosen.Output);
+      choice.hDevMode = chosen.DevMode;
+    }
+  }
+  if (!ok) return false;
+  // The name shown is written as the built-in printer names its files (never over one
+  // that appears meanwhile); another name typed there is the file to write.
+  if (choice.output_file == preset_file) choice.output_file.clear();
+  app_printer_ = choice;
+  app_printer_.print_to_file = false;
+  app_printer_.output_file.clear();
+  dlg = choice;
+  return true;
+}
+
+std::string CFolvetPrinting::AskPrintFile(QWidget* parent) {
+  const std::string proposed = StringOr(res::IDS_PRINT_FILE_NAME, "Output.prn");
+  if (file_dialog_) return file_dialog_(proposed, parent);
+  if (!DialogsCanWait()) return std::string();
+  QFileDialog dlg(parent,
+                  QString::fromStdString(StringOr(res::IDS_PRINT_FILE_CAPTION, "ﾌｧｲﾙへ出力")));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setNameFilter(QtFilter(
+      StringOr(res::IDS_PRINT_FILE_FILTER, "ﾌﾟﾘﾝﾀ ﾌｧｲﾙ (*.prn)|*.prn|すべてのﾌｧｲﾙ (*.*)|*.*||")));
+  dlg.setDefaultSuffix(QString::fromStdString(StringOr(res::IDS_PRINT_FILE_EXT, "prn")));
+  dlg.selectFile(QString::fromStdString(proposed));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
+  return dlg.selectedFiles().front().toStdString();
+}
+
+void CFolvetPrinting::PrintDocument(CFolvetView& view) {
+  PrintInfo info;
+  RunJob(view, info);
+}
+
+void CFolvetPrinting::OnFilePrint(CFolvetView& view) {
+  PrintInfo info;
+  RunJob(view, info);
+}
+
+void CFolvetPrinting::OnFilePrintDirect(CFolvetView& view) {
+  PrintInfo info;
+  info.m_bDirect = true;
+  RunJob(view, info);
+}
+
+void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
+  last_job_ = PrintJobReport{};
+  PrintDlgData dlg;
+  if (!OnPreparePrinting(view, info, dlg)) return;
+  std::optional<JobPrinter> printer = CreatePrinterDC(dlg, printers_);
+  if (!printer) return;
+
+  std::string output_file = dlg.output_file;
+  if (output_file.empty() && dlg.print_to_file) {
+    output_file = AskPrintFile(&view);
+    if (output_file.empty()) return;
+  }
+  const std::string title = JobTitle(view);
+  const std::string port = output_file.empty() ? PortName(*printer) : output_file;
+
+  const bool quiet = view.m_bQuiet;
+  QWidget* main_window = MainWindow(app_);
+  // A cancel of an earlier job must not stop this one (a quiet job has no dialog that
+  // would clear it).
+  bUserAbort = false;
+  QtPrintJobDevice device(*printer);
+  OnBeginPrinting(view, info);
+  std::unique_ptr<CPrintProgressDlg> progress;
+  if (!quiet) {
+    if (main_window) main_window->setEnabled(false);
+    progress = std::make_unique<CPrintProgressDlg>(&view);
+    progress->m_strDocument = ProgressDocumentLine(title);
+    progress->m_strPrinter = ProgressPrinterLine(port);
+    progress->UpdateData();
+    progress->show();
+    progress->repaint();
+    progress_ = progress.get();
+  }
+  last_job_.started = true;
+  last_job_.title = title;
+  last_job_.port = port;
+  last_job_.main_window_disabled = main_window && !main_window->isEnabled();
+
+  if (progress) {
+    const PageLoop loop = MakePageLoop(info);
+    progress->m_progress->setRange(0, loop.count);
+    progress->m_progress->setValue(0);
+  }
+  ViewJobClient client(*this, view, progress.get(), page_observer_);
+  const PrintJobResult result = RunPrintJob(device, client, info, title, output_file);
+  if (progress) progress->repaint();
+
+  if (main_window) main_window->setEnabled(true);
+  OnEndPrinting(view, info);
+  progress_ = nullptr;
+  progress.reset();
+
+  last_job_.result = result;
+  last_job_.pages = client.pages();
+  last_job_.written_file = device.written_file();
+  last_job_.error = device.error();
+  const bool cancelled = bUserAbort || QCoreApplication::closingDown();
+  if (result == PrintJobResult::kAborted && !cancelled && last_job_.error.empty()) {
+    last_job_.error = "the job stopped after " + std::to_string(client.pages()) + " of " +
+                      std::to_string(MakePageLoop(info).count) + " sheets";
+  }
+  if (!last_job_.written_file.empty()) ShowWrittenFile(last_job_.written_file);
+  if (result == PrintJobResult::kStartFailed) {
+    ReportJobError(main_window, res::IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。");
+  } else if (result == PrintJobResult::kEndFailed ||
+             (result == PrintJobResult::kAborted && !cancelled)) {
+    // The job had started: it failed, and says so rather than that it never began.
+    ReportJobError(main_window, res::IDS_PRINT_FAILED, "印刷ｼﾞｮﾌﾞを完了できませんでした。");
+  }
+}
+
+void CFolvetPrinting::ShowWrittenFile(const std::string& path) {
+  // A temporary message of the frame's status bar: it takes the place of "ﾚﾃﾞｨ" until
+  // the next message.
+  auto* frame = qobject_cast<QMainWindow*>(MainWindow(app_));
+  if (!frame) return;
+  QString text = QString::fromStdString(StringOr(res::IDS_PRINT_WRITTEN, "%1 に出力しました。"));
+  frame->statusBar()->showMessage(text.replace("%1", QString::fromStdString(path)));
+}
+
+void CFolvetPrinting::ReportJobError(QWidget* owner, int message, const char* fallback) {
+  if (!last_job_.error.empty()) std::fprintf(stderr, "Folvet: %s\n", last_job_.error.c_str());
+  ShowError(owner, StringOr(message, fallback));
+}
+
+void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
+  PrintInfo info;
+  info.m_bPreview = true;
+  PrintDlgData dlg;
+  if (!OnPreparePrinting(view, info, dlg)) return;
+  std::optional<JobPrinter> job = CreatePrinterDC(dlg, printers_);
+  if (!job || (!DialogsCanWait() && !preview_observer_)) return;
+  // Only the sheet on screen is drawn, when it is shown: nothing is laid out ahead.
+  CPrintPreviewDlg preview(
+      job->layout, info.nMaxPage,
+      [this, &view, info](QPainter& painter, int page) mutable {
+        PrintDc dc(&painter);
+        ViewJobClient client(*this, view, nullptr, nullptr);
+        info.nCurPage = page + 1;
+        client.OnPrepareDC(dc, info);
+        OnPrint(view, dc, info);
+      },
+      MainWindow(app_));
+  if (preview_observer_) {
+    preview.show();
+    preview_observer_(preview);
+  } else {
+    preview.exec();
+  }
+  // Its print button is the print command: the application's printer selection, the
+  // built-in printer's own file names.
+  if (preview.print_requested()) OnFilePrint(view);
+}
+
+void CFolvetPrinting::OnFilePrintSetup(QWidget* parent) {
+  // The application-wide selection of the print command, chosen ahead of printing.
+  PrintInfo info;
+  info.nMinPage = info.nFromPage = 1;
+  info.nMaxPage = info.nToPage = 1;
+  PrintDlgData dlg;
+  DoPrintDialog(dlg, info, "Folvet", parent);
+}
+
+}  // namespace folvet
