@@ -26,7 +26,10 @@ std::optional<JobPrinter> CreatePrinterDC(const PrintDlgData& data, QtPrinterSys
   if (job.identity.DevMode) {
     if (auto f = ParseDevMode(*job.identity.DevMode)) job.settings = *f;
   }
-  job.layout = *layout;
+  const QRectF full = layout->fullRect(QPageLayout::Point);
+  const QRectF printable = layout->paintRect(QPageLayout::Point);
+  job.paper = {full.width(),    full.height(),     printable.left(),
+               printable.top(), printable.width(), printable.height()};
   return job;
 }
 
@@ -75,9 +78,10 @@ bool QtPrintJobDevice::StartDoc(const std::string& title, const std::string& out
   }
   // The paper's full size and, from its corner, the printable area the device's origin
   // and clip box stand for.
-  const QRectF page = printer_.layout.fullRect(QPageLayout::Point);
-  const QRectF printable = printer_.layout.paintRect(QPageLayout::Point);
-  dc_ = std::make_unique<PdfDc>(doc_.get(), page.size(), printable);
+  const PaperPoints& paper = printer_.paper;
+  dc_ = std::make_unique<PdfDc>(doc_.get(), QSizeF(paper.width, paper.height),
+                                QRectF(paper.printable_left, paper.printable_top,
+                                       paper.printable_width, paper.printable_height));
   return true;
 }
 

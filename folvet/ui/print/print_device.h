@@ -1,5 +1,5 @@
-// A print job on a real printer: the print dialog's data (printer names and settings
-// block), the printer it resolves to, and the job device that writes every page into a
+// A print job on a real printer: the printer a print dialog's data resolves to, and
+// the job device that writes every page into a
 // PDF of our own as the page ends: the built-in printer's "<title>.pdf", a print file, or
 // a temporary file handed to the CUPS queue when the job ends. The PDF is written under
 // a temporary name beside its destination and gets its name only when complete. The
@@ -15,33 +15,16 @@
 
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/printer_system.h"
+#include "folvet/print/job_printer.h"
 #include "folvet/print/pdf/pdf_document.h"
 #include "folvet/print/pdf/pending_file.h"
+#include "folvet/print/print_job.h"
 #include "folvet/ui/print/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"  // the preview draws with it
-#include "folvet/print/print_job.h"
 
 namespace folvet {
 
 class QtPrinterSystem;
-
-// What a print dialog holds: the printer-names block and a copy of the settings block
-// (each absent when there is none), print-to-file, and the page numbers.
-struct PrintDlgData {
-  std::optional<std::string> hDevNames;
-  std::optional<std::string> hDevMode;
-  bool print_to_file = false;
-  // The PDF file the print dialog shows for the built-in printer: the dialog opens on the
-  // name the job would write, and a name the user types there is the file written.
-  std::string output_file;
-};
-
-// The printer a job runs on: who it is, its settings, and its page.
-struct JobPrinter {
-  PrinterIdentity identity;
-  DevModeFields settings;
-  QPageLayout layout;
-};
 
 // The printer of a print dialog's data (CreatePrinterDC); nullopt when the data names no
 // printer or the printer is not there.

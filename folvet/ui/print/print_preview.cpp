@@ -17,7 +17,7 @@ namespace folvet {
 // The paper of the sheet on screen, as large as the widget lets it be.
 class PreviewSheet : public QWidget {
  public:
-  PreviewSheet(const QPageLayout& layout, CPrintPreviewDlg::DrawSheetFn draw, QWidget* parent)
+  PreviewSheet(const PaperPoints& layout, CPrintPreviewDlg::DrawSheetFn draw, QWidget* parent)
       : QWidget(parent), layout_(layout), draw_(std::move(draw)) {
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -33,17 +33,18 @@ class PreviewSheet : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const QRectF paper_mm = layout_.fullRect(QPageLayout::Millimeter);
-    const QRectF printable_mm = layout_.paintRect(QPageLayout::Millimeter);
-    if (paper_mm.isEmpty()) return;
-    // Millimetres to this widget's pixels at its real size, then scaled to fit.
-    const double px_x = logicalDpiX() / 25.4;
-    const double px_y = logicalDpiY() / 25.4;
+    const QRectF paper_pt(0, 0, layout_.width, layout_.height);
+    const QRectF printable_pt(layout_.printable_left, layout_.printable_top,
+                              layout_.printable_width, layout_.printable_height);
+    if (paper_pt.isEmpty()) return;
+    // Points to this widget's pixels at its real size, then scaled to fit.
+    const double px_x = logicalDpiX() / 72.0;
+    const double px_y = logicalDpiY() / 72.0;
     const double margin = 12;
-    const double scale = std::min((width() - 2 * margin) / (paper_mm.width() * px_x),
-                                  (height() - 2 * margin) / (paper_mm.height() * px_y));
+    const double scale = std::min((width() - 2 * margin) / (paper_pt.width() * px_x),
+                                  (height() - 2 * margin) / (paper_pt.height() * px_y));
     if (scale <= 0) return;
-    const QSizeF paper(paper_mm.width() * px_x * scale, paper_mm.height() * px_y * scale);
+    const QSizeF paper(paper_pt.width() * px_x * scale, paper_pt.height() * px_y * scale);
     const QPointF corner((width() - paper.width()) / 2, (height() - paper.height()) / 2);
 
     QPainter painter(this);
@@ -51,9 +52,9 @@ class PreviewSheet : public QWidget {
     painter.fillRect(QRectF(corner, paper), Qt::white);
     painter.translate(corner);
     painter.scale(scale, scale);
-    painter.translate(printable_mm.left() * px_x, printable_mm.top() * px_y);
+    painter.translate(printable_pt.left() * px_x, printable_pt.top() * px_y);
     // The clip tells the sheet routine which lines are on screen: the printable area.
-    painter.setClipRect(QRectF(0, 0, printable_mm.width() * px_x, printable_mm.height() * px_y));
+    painter.setClipRect(QRectF(0, 0, printable_pt.width() * px_x, printable_pt.height() * px_y));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     draw_(painter, page_);
@@ -61,13 +62,13 @@ class PreviewSheet : public QWidget {
   }
 
  private:
-  QPageLayout layout_;
+  PaperPoints layout_;
   CPrintPreviewDlg::DrawSheetFn draw_;
   int page_ = 0;
   int drawn_ = 0;
 };
 
-CPrintPreviewDlg::CPrintPreviewDlg(const QPageLayout& layout, int sheets, DrawSheetFn draw,
+CPrintPreviewDlg::CPrintPreviewDlg(const PaperPoints& layout, int sheets, DrawSheetFn draw,
                                    QWidget* parent)
     : QDialog(parent), sheets_(std::max(1, sheets)) {
   setObjectName("PrintPreview");
@@ -102,7 +103,7 @@ CPrintPreviewDlg::CPrintPreviewDlg(const QPageLayout& layout, int sheets, DrawSh
   // Most of the screen's height, the paper's proportions.
   const QSize screen =
       parent && parent->screen() ? parent->screen()->availableSize() : QSize(1024, 768);
-  const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+  const QRectF paper(0, 0, layout.width, layout.height);
   const int h = std::max(400, screen.height() * 9 / 10);
   const int w = paper.height() > 0 ? static_cast<int>(h * paper.width() / paper.height()) + 40 : h;
   resize(std::min(std::max(w, 480), screen.width()), h);

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QPageLayout>
 #include <functional>
 
-class QLabel;
+#include "folvet/print/job_printer.h"
+
+    class QLabel;
 class QPainter;
 class QPushButton;
 
@@ -25,7 +26,7 @@ class CPrintPreviewDlg : public QDialog {
   // area's top-left corner at the paper's real size (the painter scales it to fit);
   // `sheets` is the number of sheets (at least 1).
   using DrawSheetFn = std::function<void(QPainter& painter, int page)>;
-  CPrintPreviewDlg(const QPageLayout& layout, int sheets, DrawSheetFn draw, QWidget* parent);
+  CPrintPreviewDlg(const PaperPoints& layout, int sheets, DrawSheetFn draw, QWidget* parent);
 
   int page() const { return page_; }  // the sheet shown, from 0
   int sheets() const { return sheets_; }

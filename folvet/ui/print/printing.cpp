@@ -391,7 +391,7 @@ void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
   if (!job || (!DialogsCanWait() && !preview_observer_)) return;
   // Only the sheet on screen is drawn, when it is shown: nothing is laid out ahead.
   CPrintPreviewDlg preview(
-      job->layout, info.nMaxPage,
+      job->paper, info.nMaxPage,
       [this, &view, info](QPainter& painter, int page) mutable {
         PrintDc dc(&painter);
         ViewJobClient client(*this, view, nullptr, nullptr);
