@@ -19,7 +19,10 @@ class FakeHost : public folvet::CommandLineHost {
   void* OpenDocument(const std::string& path) override {
     return Exists(path) ? &documents : nullptr;
   }
-  void PrintFirstView(void* document, bool) override { FUZZ_CHECK(document == &documents); }
+  bool PrintFirstView(void* document, bool) override {
+    FUZZ_CHECK(document == &documents);
+    return true;
+  }
   void CloseDocument(void* document) override { FUZZ_CHECK(document == &documents); }
   bool IsExistingFile(const std::string& path) override { return Exists(path); }
   static bool Exists(const std::string& path) {
