@@ -43,6 +43,68 @@ std::string_view FileNamePart(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool Morning(const FormatInputs& in) {
+  return in.time.hour < 12;
+}
+
+// What each "%" code writes. A code missing here writes nothing.
+using CodeWriter = void (*)(std::string& out, const FormatInputs& in);
+struct FormatCode {
+  char code;
+  CodeWriter write;
+};
+using In = const FormatInputs&;
+const FormatCode kFormatCodes[] = {
+    {'%', [](std::string& o, In) { o += '%'; }},
+    {'Y', [](std::string& o, In in) { AppendNumber(o, in.time.year, false); }},
+    {'y', [](std::string& o, In in) { AppendNumber(o, ((in.time.year % 100) + 100) % 100, true); }},
+    {'M', [](std::string& o, In in) { AppendNumber(o, in.time.month + 1, true); }},
+    {'m', [](std::string& o, In in) { AppendNumber(o, in.time.month + 1, false); }},
+    {'D', [](std::string& o, In in) { AppendNumber(o, in.time.day, true); }},
+    {'d', [](std::string& o, In in) { AppendNumber(o, in.time.day, false); }},
+    {'H', [](std::string& o, In in) { AppendNumber(o, in.time.hour, true); }},
+    {'h', [](std::string& o, In in) { AppendNumber(o, in.time.hour, false); }},
+    {'G', [](std::string& o, In in) { AppendNumber(o, in.time.hour % 12, true); }},
+    {'g', [](std::string& o, In in) { AppendNumber(o, in.time.hour % 12, false); }},
+    {'T', [](std::string& o, In in) { AppendNumber(o, in.time.minute, true); }},
+    {'t', [](std::string& o, In in) { AppendNumber(o, in.time.minute, false); }},
+    {'S', [](std::string& o, In in) { AppendNumber(o, in.time.second, true); }},
+    {'s', [](std::string& o, In in) { AppendNumber(o, in.time.second, false); }},
+    {'A', [](std::string& o, In in) { o += Morning(in) ? "午前" : "午後"; }},
+    {'B', [](std::string& o, In in) { o += Morning(in) ? "AM" : "PM"; }},
+    {'a', [](std::string& o, In in) { o += Morning(in) ? "a.m." : "p.m."; }},
+    {'b', [](std::string& o, In in) { o += Morning(in) ? "am" : "pm"; }},
+    {'O', [](std::string& o, In in) { o += Pick(kMonthUpper, 12, in.time.month); }},
+    {'o', [](std::string& o, In in) { o += Pick(kMonthMixed, 12, in.time.month); }},
+    {'P', [](std::string& o, In in) { o += Pick(kMonthShortUpper, 12, in.time.month); }},
+    {'p', [](std::string& o, In in) { o += Pick(kMonthShort, 12, in.time.month); }},
+    {'U', [](std::string& o, In in) { o += Pick(kDayUpper, 7, in.time.weekday); }},
+    {'u', [](std::string& o, In in) { o += Pick(kDayMixed, 7, in.time.weekday); }},
+    {'V', [](std::string& o, In in) { o += Pick(kDayShortUpper, 7, in.time.weekday); }},
+    {'w', [](std::string& o, In in) { o += Pick(kDayShort, 7, in.time.weekday); }},
+    {'W', [](std::string& o, In in) { o += Pick(kDayKanji, 7, in.time.weekday); }},
+    {'n',
+     [](std::string& o, In in) { AppendNumber(o, static_cast<long long>(in.page) + 1, false); }},
+    {'N', [](std::string& o, In in) { AppendNumber(o, in.pages, false); }},
+    {'F', [](std::string& o, In in) { o.append(in.path); }},
+    {'f', [](std::string& o, In in) { o.append(FileNamePart(in.path)); }},
+    {'L',
+     [](std::string& o, In in) {
+       if (!in.path.empty()) o += FormatSizeWithCommas(in.size);
+     }},
+    {'l',
+     [](std::string& o, In in) {
+       if (!in.path.empty()) o += FormatShortSize(in.size);
+     }},
+};
+
+CodeWriter FindCode(char code) {
+  for (const FormatCode& entry : kFormatCodes) {
+    if (entry.code == code) return entry.write;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 LocalTime ToLocalTime(std::int64_t seconds) {
@@ -87,7 +149,6 @@ std::string FormatShortSize(std::uint64_t size) {
 
 std::string ExpandFormat(std::string_view text, const FormatInputs& in) {
   std::string out;
-  const LocalTime& t = in.time;
   std::size_t pos = 0;
   // "%" never occurs inside a UTF-8 multi-byte sequence, so a byte search cannot match
   // half a character.
@@ -99,116 +160,9 @@ std::string ExpandFormat(std::string_view text, const FormatInputs& in) {
     }
     out.append(text.substr(pos, pct - pos));
     if (pct + 1 >= text.size()) break;  // a trailing "%" is dropped
-    const char code = text[pct + 1];
     // An unknown code drops what follows the "%": a whole character, never half of one.
     pos = pct + 1 + platform::Utf8CharLength(text, pct + 1);
-    const bool am = t.hour < 12;
-    switch (code) {
-      case '%':
-        out += '%';
-        break;
-      case 'Y':
-        AppendNumber(out, t.year, false);
-        break;
-      case 'y':
-        AppendNumber(out, ((t.year % 100) + 100) % 100, true);
-        break;
-      case 'M':
-        AppendNumber(out, t.month + 1, true);
-        break;
-      case 'm':
-        AppendNumber(out, t.month + 1, false);
-        break;
-      case 'D':
-        AppendNumber(out, t.day, true);
-        break;
-      case 'd':
-        AppendNumber(out, t.day, false);
-        break;
-      case 'H':
-        AppendNumber(out, t.hour, true);
-        break;
-      case 'h':
-        AppendNumber(out, t.hour, false);
-        break;
-      case 'G':
-        AppendNumber(out, t.hour % 12, true);
-        break;
-      case 'g':
-        AppendNumber(out, t.hour % 12, false);
-        break;
-      case 'T':
-        AppendNumber(out, t.minute, true);
-        break;
-      case 't':
-        AppendNumber(out, t.minute, false);
-        break;
-      case 'S':
-        AppendNumber(out, t.second, true);
-        break;
-      case 's':
-        AppendNumber(out, t.second, false);
-        break;
-      case 'A':
-        out += am ? "午前" : "午後";
-        break;
-      case 'B':
-        out += am ? "AM" : "PM";
-        break;
-      case 'a':
-        out += am ? "a.m." : "p.m.";
-        break;
-      case 'b':
-        out += am ? "am" : "pm";
-        break;
-      case 'O':
-        out += Pick(kMonthUpper, 12, t.month);
-        break;
-      case 'o':
-        out += Pick(kMonthMixed, 12, t.month);
-        break;
-      case 'P':
-        out += Pick(kMonthShortUpper, 12, t.month);
-        break;
-      case 'p':
-        out += Pick(kMonthShort, 12, t.month);
-        break;
-      case 'U':
-        out += Pick(kDayUpper, 7, t.weekday);
-        break;
-      case 'u':
-        out += Pick(kDayMixed, 7, t.weekday);
-        break;
-      case 'V':
-        out += Pick(kDayShortUpper, 7, t.weekday);
-        break;
-      case 'w':
-        out += Pick(kDayShort, 7, t.weekday);
-        break;
-      case 'W':
-        out += Pick(kDayKanji, 7, t.weekday);
-        break;
-      case 'n':
-        AppendNumber(out, static_cast<long long>(in.page) + 1, false);
-        break;
-      case 'N':
-        AppendNumber(out, in.pages, false);
-        break;
-      case 'F':
-        out.append(in.path);
-        break;
-      case 'f':
-        out.append(FileNamePart(in.path));
-        break;
-      case 'L':
-        if (!in.path.empty()) out += FormatSizeWithCommas(in.size);
-        break;
-      case 'l':
-        if (!in.path.empty()) out += FormatShortSize(in.size);
-        break;
-      default:
-        break;  // unknown code: both bytes dropped
-    }
+    if (const CodeWriter write = FindCode(text[pct + 1])) write(out, in);
   }
   if (out.size() > kMaxExpandedBytes) out = platform::CutUtf8(out, kMaxExpandedBytes);
   return out;
