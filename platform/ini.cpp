@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 
 namespace platform {
 
@@ -33,22 +34,9 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// The characters [begin, end) of `s` without blanks at either end.
 std::string Trim(const std::string& s, std::size_t begin, std::size_t end) {
-  while (begin < end && IsBlank(s[begin])) ++begin;
-  while (end > begin && IsBlank(s[end - 1])) --end;
-  return s.substr(begin, end - begin);
-}
-
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
+  return platform::Trim(std::string_view(s).substr(begin, end - begin));
 }
 
 std::string Unquote(std::string value) {
@@ -133,7 +121,8 @@ std::vector<std::pair<std::size_t, std::size_t>> SectionRanges(const IniText& in
                                                                const std::string& section) {
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   for (std::size_t i = 0; i < ini.lines.size(); ++i) {
-    if (ini.lines[i].kind != IniLine::kSection || !SameName(ini.lines[i].name, section)) continue;
+    if (ini.lines[i].kind != IniLine::kSection || !EqualNoCase(ini.lines[i].name, section))
+      continue;
     std::size_t end = i + 1;
     while (end < ini.lines.size() && ini.lines[end].kind != IniLine::kSection) ++end;
     ranges.emplace_back(i, end);
@@ -145,7 +134,7 @@ const IniLine* FindKey(const IniText& ini, const std::string& section, const std
   for (const auto& range : SectionRanges(ini, section)) {
     for (std::size_t i = range.first + 1; i < range.second; ++i) {
       const IniLine& line = ini.lines[i];
-      if (line.kind == IniLine::kKey && SameName(line.name, key)) return &line;
+      if (line.kind == IniLine::kKey && EqualNoCase(line.name, key)) return &line;
     }
   }
   return nullptr;
@@ -166,11 +155,11 @@ bool HasLineBreak(const std::string& s) {
 // refused rather than written: a value from outside must never add keys or sections.
 Status CheckNames(const std::string& section, const std::string& key) {
   if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos ||
-      Trim(section, 0, section.size()) != section) {
+      platform::Trim(section) != section) {
     return Status::Error("Invalid section name: " + section);
   }
   if (key.empty() || HasLineBreak(key) || key.find('=') != std::string::npos ||
-      Trim(key, 0, key.size()) != key || key.front() == '[' || key.front() == ';') {
+      platform::Trim(key) != key || key.front() == '[' || key.front() == ';') {
     return Status::Error("Invalid key name: " + key);
   }
   return Status::Ok();
@@ -216,7 +205,7 @@ std::vector<std::pair<std::string, std::string>> IniReadSection(const std::strin
       const IniLine& line = ini.lines[i];
       if (line.kind != IniLine::kKey) continue;
       bool seen = false;  // the first of duplicate keys is the one reads see
-      for (const auto& pair : pairs) seen = seen || SameName(pair.first, line.name);
+      for (const auto& pair : pairs) seen = seen || EqualNoCase(pair.first, line.name);
       if (!seen) pairs.emplace_back(line.name, line.value);
     }
   }
@@ -229,7 +218,7 @@ std::vector<std::string> IniSectionNames(const std::string& path) {
   for (const IniLine& line : ini.lines) {
     if (line.kind != IniLine::kSection) continue;
     bool seen = false;
-    for (const auto& name : names) seen = seen || SameName(name, line.name);
+    for (const auto& name : names) seen = seen || EqualNoCase(name, line.name);
     if (!seen) names.push_back(line.name);
   }
   return names;
@@ -289,7 +278,7 @@ Status IniDeleteKey(const std::string& path, const std::string& section, const s
   for (const auto& range : SectionRanges(ini, section)) {
     for (std::size_t i = range.first + 1; i < range.second; ++i) {
       const IniLine& line = ini.lines[i];
-      if (line.kind != IniLine::kKey || !SameName(line.name, key)) continue;
+      if (line.kind != IniLine::kKey || !EqualNoCase(line.name, key)) continue;
       out.append(ini.text, copied, line.begin - copied);
       copied = line.end;
       changed = true;

@@ -1,7 +1,10 @@
 #include "platform/regedit4.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
+
+#include "platform/strings.h"
 
 namespace platform {
 
@@ -16,22 +19,9 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-bool StartsWithNoCase(const std::string& text, std::size_t pos, const char* prefix) {
-  for (std::size_t i = 0; prefix[i]; ++i) {
-    if (pos + i >= text.size()) return false;
-    char c = text[pos + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+// The part of `text` from `pos` on (empty past its end).
+std::string_view From(const std::string& text, std::size_t pos) {
+  return pos < text.size() ? std::string_view(text).substr(pos) : std::string_view();
 }
 
 int HexDigit(char c) {
@@ -217,7 +207,7 @@ class Parser {
       if (!OnlyBlanksFrom(line, pos)) return Error("text after the closing quote");
       return true;
     }
-    if (StartsWithNoCase(line, pos, "dword:")) {
+    if (StartsWithNoCase(From(line, pos), "dword:")) {
       std::string digits = Trim(line.substr(pos + 6));
       if (digits.empty() || digits.size() > 8) return Error("bad dword");
       std::uint32_t number = 0;
@@ -230,7 +220,7 @@ class Parser {
       value->dword = number;
       return true;
     }
-    if (StartsWithNoCase(line, pos, "hex")) return HexData(line, pos + 3, value);
+    if (StartsWithNoCase(From(line, pos), "hex")) return HexData(line, pos + 3, value);
     return Error("unknown value type");
   }
 

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/strings.h"
 #include "setup/desktop_assoc.h"
 
 namespace setup {
 
 namespace {
 
+using platform::EqualNoCase;
 using platform::RegRoot;
 
 // A registry key name: not empty and no separator, so an entry can never reach a key

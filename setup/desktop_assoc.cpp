@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/strings.h"
 #include "platform/xdg.h"
 #include "setup/desktop_entry.h"
 
@@ -103,12 +104,8 @@ class SpawnToolRunner : public ToolRunner {
   }
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
+using platform::EndsWith;
+using platform::Lower;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -131,11 +128,9 @@ std::string Join(const std::vector<std::string>& lines) {
   return out;
 }
 
+// Lines here keep their "\n", so line ends count as blanks.
 std::string Trim(const std::string& text) {
-  const std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::string();
-  const std::size_t e = text.find_last_not_of(" \t\r\n");
-  return text.substr(b, e - b + 1);
+  return platform::Trim(text, platform::kSpaces);
 }
 
 bool IsGroupHeader(const std::string& line, std::string* name) {
@@ -271,11 +266,6 @@ std::string XmlEscape(const std::string& text) {
 std::string FolderOfPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool FolderIsEmpty(const std::string& folder) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/strings.h"
 #include "platform/xdg.h"
 
 namespace setup {
@@ -22,15 +23,8 @@ using platform::RegRoot;
 using platform::RegStatus;
 using platform::RegValue;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
-  return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == prefix;
-}
+using platform::Lower;
+using platform::StartsWithNoCase;
 
 std::optional<std::string> ReadString(platform::Registry& registry, RegRoot root,
                                       const std::string& path, const std::string& name) {

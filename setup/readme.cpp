@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 #include "setup/reg_entries.h"
 
 namespace setup {
@@ -12,9 +13,8 @@ const char kSpecialReadme[] = "ReadMe.Special";
 
 namespace {
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
+using platform::EqualNoCase;
+using platform::StartsWithNoCase;
 
 struct NamedPage {
   const char* name;

@@ -5,10 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/strings.h"
+
 namespace setup {
 
 namespace {
 
+using platform::EqualNoCase;
 using platform::RegRoot;
 using platform::RegStatus;
 
@@ -26,17 +29,6 @@ bool HasEmptyPart(const std::string& path) {
 }
 
 }  // namespace
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 RegRoot MapRegRootName(const std::string& name) {
   static const struct {

@@ -16,9 +16,6 @@ namespace setup {
 // the install folder, with the find-program rule).
 using DataExpander = std::function<std::string(const std::string& data)>;
 
-// ASCII comparison without regard to case, as registry and Setup.ini names compare.
-bool EqualNoCase(const std::string& a, const std::string& b);
-
 // The root that a [Reg] entry's first part names; any name that is not one of the six
 // known roots means HKEY_LOCAL_MACHINE.
 platform::RegRoot MapRegRootName(const std::string& name);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/strings.h"
 #include "setup/desktop_entry.h"
 #include "setup/messages.h"
 #include "setup/reg_entries.h"
@@ -14,6 +15,8 @@
 namespace setup {
 
 namespace {
+
+using platform::EqualNoCase;
 
 // A failure list that starts with its head the first time something is added.
 class FailureList {

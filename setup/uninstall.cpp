@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/strings.h"
 #include "setup/copy_files.h"
 #include "setup/messages.h"
 #include "setup/reboot.h"
@@ -29,10 +30,7 @@ bool IsKeyName(const std::string& name) {
   return !name.empty() && name.find('\\') == std::string::npos;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using platform::Lower;
 
 // Paths the uninstall acts on must be absolute: a relative one (no install folder
 // recorded) would resolve against whatever folder setup happens to run in.
