@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_template.h"
+
 namespace folvet::res {
 
 struct MenuItem {
@@ -28,22 +30,9 @@ struct Accelerator {
   int id = 0;
 };
 
-struct DialogControl {
-  enum Kind { kIcon, kStatic, kDefPushButton, kPushButton };
-  Kind kind = kStatic;
-  int id = 0;                        // -1 for controls without an id
-  std::string text;                  // for kIcon: the icon resource id as text
-  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
-};
-
-struct DialogTemplate {
-  int id = 0;
-  std::string caption;
-  int font_points = 9;
-  std::string font_face;
-  int cx = 0, cy = 0;  // dialog units
-  std::vector<DialogControl> controls;
-};
+// Dialog templates are the platform's plain data, shared with setup.
+using platform::DialogControl;
+using platform::DialogTemplate;
 
 // nullptr when the table has no such resource.
 const Menu* FindMenu(int id);

@@ -17,7 +17,7 @@
 #include "folvet/app/app_settings.h"
 #include "folvet/ui/doc_host.h"
 #include "folvet/ui/child_frame.h"
-#include "folvet/ui/dialogs/dialog_template.h"
+#include "folvet/ui/dialogs/about_dialog.h"
 #include "folvet/ui/main_frame.h"
 #include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"

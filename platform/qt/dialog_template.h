@@ -1,41 +1,24 @@
-// Dialogs built from templates in dialog units: positions and sizes are converted with
-// the dialog font's average character width and height, so controls, tab order and the
-// row arithmetic of a dialog match its template. The dialog owns its controls.
+// The one builder of dialogs from templates (platform/dialog_template.h) for both
+// programs: positions and sizes in dialog units are converted with the dialog font's
+// average character width and height, so controls, tab order and the row arithmetic of
+// a dialog match its template. The dialog owns its controls; GUI thread only.
 #pragma once
 
 #include <QDialog>
 #include <QFont>
+#include <QIcon>
 #include <QRect>
+#include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
-#include <vector>
+
+#include "platform/dialog_template.h"
+
+class QLineEdit;
+class QToolButton;
 
 namespace platform {
-
-// One control of a template. Style bits say what differs from the kind's usual form.
-struct DialogControl {
-  enum Kind { kStatic, kEdit, kPushButton, kDefPushButton, kCheckBox, kGroupBox };
-  enum Style : unsigned {
-    kNone = 0,
-    kHidden = 1,
-    kReadOnly = 2,
-    kMultiLine = 4,  // an edit with several lines and a vertical scroll bar
-  };
-  Kind kind = kStatic;
-  int id = -1;       // -1 for controls nobody addresses
-  std::string text;  // "&" marks the mnemonic
-  int x = 0, y = 0, cx = 0, cy = 0;
-  unsigned style = kNone;
-};
-
-struct DialogTemplate {
-  int id = 0;
-  std::string caption;
-  std::string font_face;
-  int font_points = 9;
-  int cx = 0, cy = 0;
-  std::vector<DialogControl> controls;  // in tab order; later controls lie on top
-};
 
 // Average width of "A".."Z" "a".."z" and the line height of a font, in pixels.
 struct DialogBaseUnits {
@@ -48,10 +31,40 @@ QRect DialogUnitsToPixels(const DialogBaseUnits& units, int x, int y, int cx, in
 // The font of a template: its face through the Japanese font substitutions, its points.
 QFont DialogFont(const std::string& face, int points);
 
+// An up-down control: its arrows and the arrow keys in its edit step the number shown in
+// the edit within its range and write it back in decimal.
+class UpDownControl : public QWidget {
+  Q_OBJECT
+ public:
+  UpDownControl(QLineEdit* buddy, QWidget* parent);
+  void SetRange(int low, int high);
+  int low() const { return low_; }
+  int high() const { return high_; }
+  QLineEdit* buddy() const { return buddy_; }
+  void Step(int delta);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QLineEdit* buddy_;
+  QToolButton* up_;
+  QToolButton* down_;
+  int low_ = 0;
+  int high_ = 100;
+};
+
 class TemplateDialog : public QDialog {
   Q_OBJECT
  public:
-  TemplateDialog(const DialogTemplate& tmpl, QWidget* parent = nullptr);
+  // The icons of kIcon controls, by resource id (a program's own icon table).
+  using IconSource = std::function<QIcon(int id)>;
+
+  // Controls are made in template order, which is also the tab order. Controls with an
+  // id are named "control<id>" for tests and style sheets.
+  TemplateDialog(const DialogTemplate& tmpl, QWidget* parent = nullptr,
+                 const IconSource& icons = {});
 
   // nullptr for an id the template does not have.
   QWidget* Control(int id) const;

@@ -32,8 +32,6 @@ namespace {
 
 // The setup dialog comes up this long after the host window, so a backdrop is seen first.
 constexpr int kDialogDelayMs = 2000;
-// How long a dialog is on screen before the screenshot hook takes its picture.
-constexpr int kScreenshotDelayMs = 800;
 
 std::string OwnProgramPath() {
   char buffer[PATH_MAX];
@@ -65,36 +63,6 @@ QImage PaintBackdrop(const SetupIni& ini, const SetupRun& run, const QRect& desk
   return image;
 }
 
-// A developer's hook: SETUP_SCREENSHOT=<png> saves the screen (SETUP_SCREENSHOT_SCREEN=1)
-// or the first dialog shown a moment after it appears, then cancels every dialog that
-// would wait, so the run ends by itself.
-class ScreenshotHook : public QObject {
- public:
-  explicit ScreenshotHook(QString path) : path_(std::move(path)) {}
-  bool taken() const { return taken_; }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* dialog = qobject_cast<QDialog*>(watched);
-    if (event->type() == QEvent::Show && dialog && !armed_) {
-      armed_ = true;
-      QTimer::singleShot(kScreenshotDelayMs, dialog, [this, dialog] {
-        const bool whole = std::getenv("SETUP_SCREENSHOT_SCREEN") != nullptr;
-        QScreen* screen = dialog->screen();
-        const QPixmap shot = whole && screen ? screen->grabWindow(0) : dialog->grab();
-        if (!shot.save(path_)) std::fprintf(stderr, "setup: cannot save %s\n", qPrintable(path_));
-        taken_ = true;
-        dialog->reject();
-      });
-    }
-    return false;
-  }
-
- private:
-  QString path_;
-  bool armed_ = false;
-  bool taken_ = false;
-};
-
 void LoadQtTranslations(QApplication& app) {
   if (CurrentLanguage() != Language::kJapanese) return;
   auto* translator = new QTranslator(&app);
@@ -115,7 +83,7 @@ void HostWindow::paintEvent(QPaintEvent* event) {
   painter.drawImage(event->rect(), backdrop_, event->rect());
 }
 
-int RunSetupProgram(int argc, char** argv) {
+int RunSetupProgram(int argc, char** argv, const RunOptions& options) {
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "--version") {
     const std::string text = first == "--help" ? Text(Msg::kUsage) : VersionText() + "\n";
@@ -123,7 +91,8 @@ int RunSetupProgram(int argc, char** argv) {
     return 0;
   }
   const ProgramMode mode = ModeFromCommandLine(CommandLineText(argc, argv));
-  const std::string program = OwnProgramPath();
+  const std::string program =
+      options.program_path.empty() ? OwnProgramPath() : options.program_path;
   std::unique_ptr<SystemActions> system = NewSystemActions();
   if (mode == ProgramMode::kRemove) return RunRemoveMode(*system, program);
   if (program.empty()) return 1;
@@ -166,16 +135,7 @@ int RunSetupProgram(int argc, char** argv) {
   if (ini.GetInt("Back", "Do", 0) != 0) backdrop = PaintBackdrop(ini, run, desktop);
 
   UiHooks hooks = UiHooks::Desktop();
-  std::unique_ptr<ScreenshotHook> screenshot;
-  if (const char* png = std::getenv("SETUP_SCREENSHOT"); png && *png) {
-    screenshot = std::make_unique<ScreenshotHook>(QString::fromLocal8Bit(png));
-    app.installEventFilter(screenshot.get());
-    hooks.run_modal = [desktop_run = hooks.run_modal, hook = screenshot.get()](QDialog* dialog) {
-      if (!hook->taken()) return desktop_run(dialog);
-      dialog->reject();
-      return dialog->result();
-    };
-  }
+  if (options.customize) options.customize(app, hooks);
 
   HostWindow host(backdrop);
   if (!backdrop.isNull()) {

@@ -5,6 +5,12 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <string>
+
+#include "setup/qt/ui_support.h"
+
+class QApplication;
 
 namespace setup {
 
@@ -23,7 +29,16 @@ class HostWindow : public QWidget {
   QImage backdrop_;
 };
 
+// What a harness adds to a run (screenshots, tests); the program itself passes none.
+struct RunOptions {
+  // The setup program file to act as (its folder holds Setup.ini); empty: this one.
+  std::string program_path;
+  // Called before the first window shows: may install event filters on the
+  // application and wrap the dialog hooks.
+  std::function<void(QApplication& app, UiHooks& hooks)> customize;
+};
+
 // The whole program; returns the exit code.
-int RunSetupProgram(int argc, char** argv);
+int RunSetupProgram(int argc, char** argv, const RunOptions& options = {});
 
 }  // namespace setup

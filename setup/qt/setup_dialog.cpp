@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "setup/copy_files.h"
+#include "setup/dialog_plan.h"
 #include "setup/messages.h"
 #include "setup/modes.h"
 #include "setup/qt/readme_dialog.h"
@@ -27,16 +28,6 @@ constexpr int kSmallIcon = 16;
 // Long enough to see a box disappear as its step finishes.
 constexpr int kPauseMs = 500;
 
-struct LeftRow {
-  ControlId id;
-  const char* key;  // [Check] key of the option
-};
-constexpr LeftRow kLeftRows[] = {{ControlId::kMenu, "Menu"},
-                                 {ControlId::kDesktop, "Desktop"},
-                                 {ControlId::kStartup, "Startup"},
-                                 {ControlId::kExt, "Ext"},
-                                 {ControlId::kSendTo, "Send"}};
-
 // The English labels that replace the template's Japanese ones.
 constexpr std::pair<ControlId, Msg> kEnglishLabels[] = {
     {ControlId::kStatus, Msg::kLabelFolder},    {ControlId::kMenu, Msg::kLabelMenu},
@@ -45,14 +36,6 @@ constexpr std::pair<ControlId, Msg> kEnglishLabels[] = {
     {ControlId::kCopy, Msg::kLabelCopy},        {ControlId::kDeleteAfter, Msg::kLabelDeleteAfter},
     {ControlId::kExecute, Msg::kButtonExecute}, {ControlId::kCancel, Msg::kButtonCancel},
     {ControlId::kReadme, Msg::kButtonReadme}};
-
-bool IsOffered(int state) {
-  return state == kOptionOffered || state == kOptionChosen;
-}
-
-bool GivesUpRow(int state) {
-  return state == kOptionNotOffered || state == kOptionForced;
-}
 
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -111,26 +94,19 @@ void SetupDialog::InitSetupDialog() {
   if (version_up_) installed_ini_path_ = JoinPath(folder.folder, "Setup.ini");
 
   row_height_ = C(ControlId::kDesktop)->y() - C(ControlId::kMenu)->y();
-  int left_freed = 0;
-  int right_freed = 2;
 
   if (ini.RecordsInstallation()) {
     flags.state = SetupState::kInstalled;
     ini.Write("Check", "Copy", "1");
     ini.Write("Check", "Del", "0");
-    C(ControlId::kBrowseFolder)->hide();
     flags.readme_start_page = kPageUninstall;
     SetStatus(Text(Msg::kLabelInstalled));
-    QWidget* copy = C(ControlId::kCopy);
-    copy->move(copy->x(), C(ControlId::kMenu)->y());
-    C(ControlId::kInstallerGroup)->hide();
     SetControlText(static_cast<int>(ControlId::kCopy), Text(Msg::kLabelUninstall));
     if (ini.GetInt("Del", "Auto", 0) == 0 && ini.GetInt("Del", "Checked", 0) != 0) {
       Check(ControlId::kCopy, true);
       Post(&SetupDialog::OnCopyClicked);
     }
     qobject_cast<QLineEdit*>(C(ControlId::kInstallFolder))->setReadOnly(true);
-    right_freed = 4;
     ini.Write("Setup", "Auto", "0");
   } else {
     const std::optional<std::string> self = ini.Get("CopyFile", "Self");
@@ -152,59 +128,27 @@ void SetupDialog::InitSetupDialog() {
     C(ControlId::kReadme)->hide();
   }
 
+  // The option states (an installed copy's choices for a version-up) decide the plan.
   const SetupIni installed(installed_ini_path_);
-  constexpr int kRows = static_cast<int>(std::size(kLeftRows));
-  for (int row = 0; row < kRows; ++row) {
-    int state = ini.Option(kLeftRows[row].key);
-    if (version_up_ && IsOffered(state)) {
-      state = installed.Option(kLeftRows[row].key) > 1 ? kOptionChosen : kOptionOffered;
+  DialogPlanInputs in;
+  for (int row = 0; row < static_cast<int>(std::size(kOptionRows)); ++row) {
+    int state = ini.Option(kOptionRows[row].key);
+    if (version_up_ && state >= kOptionOffered && state <= kOptionChosen) {
+      state = installed.Option(kOptionRows[row].key) > 1 ? kOptionChosen : kOptionOffered;
     }
-    if (version_up_ && row == 0) {
-      if (auto named = installed.Get("Menu", "Named")) ini.Write("Menu", "Change", *named);
-    }
-    if (row == 0) C(ControlId::kBrowseMenu)->setVisible(state == kOptionChosen);
-    if (ApplyOptionState(kLeftRows[row].id, state)) {
-      for (int below = row + 1; below < kRows; ++below) MoveUp(kLeftRows[below].id, row_height_);
-      ++left_freed;
-    }
+    in.left_rows[row] = state;
   }
-
-  const bool installed_state = flags.state == SetupState::kInstalled;
-  QWidget* group = C(ControlId::kInstallerGroup);
-  const int copy_state = ini.Option("Copy");
-  if (ApplyOptionState(ControlId::kCopy, copy_state) && !installed_state) {
-    ++right_freed;
-    MoveUp(ControlId::kDeleteAfter, row_height_);
-    group->resize(group->width(), group->height() - row_height_);
+  if (version_up_) {
+    if (auto named = installed.Get("Menu", "Named")) ini.Write("Menu", "Change", *named);
   }
-  if (flags.uninstall_mode) {
-    Check(ControlId::kCopy, true);
-    Post(&SetupDialog::OnCopyClicked);
-  }
-  const int del_state = ini.Option("Del");
-  if (ApplyOptionState(ControlId::kDeleteAfter, del_state) && !installed_state) {
-    ++right_freed;
-    group->resize(group->width(), group->height() - row_height_);
-  }
-  if (!IsOffered(copy_state) && !IsOffered(del_state)) {
-    group->hide();
-    right_freed = 5;
-  }
-
-  const int n = std::min(left_freed, right_freed);
-  const ControlId bottom_row[] = {ControlId::kExecute, ControlId::kCancel, ControlId::kReadme,
-                                  ControlId::kIconPlace};
-  if (ini.GetInt("Setup", "Auto", 0) != 0) {
-    for (ControlId id : bottom_row) C(id)->hide();
-    C(ControlId::kBrowseFolder)->hide();
-    rows_collapsed_ = n + 1;
-    starts_by_itself_ = true;
-    Post(&SetupDialog::OnExecute);
-  } else {
-    for (ControlId id : bottom_row) MoveUp(id, n * row_height_);
-    rows_collapsed_ = n;
-  }
-  if (flags.uninstall_mode && installed_state) starts_by_itself_ = true;
+  in.copy = ini.Option("Copy");
+  in.del = ini.Option("Del");
+  in.installed = flags.state == SetupState::kInstalled;
+  in.automatic = ini.GetInt("Setup", "Auto", 0) != 0;
+  in.uninstall_mode = flags.uninstall_mode;
+  ApplyPlan(PlanSetupDialog(in));
+  if (flags.uninstall_mode) Post(&SetupDialog::OnCopyClicked);
+  if (in.automatic) Post(&SetupDialog::OnExecute);
   setFixedSize(width(), height() - rows_collapsed_ * row_height_);
   C(ControlId::kExecute)->setFocus();
 }
@@ -229,11 +173,18 @@ void SetupDialog::LoadIcons() {
   setWindowIcon(large_icon_);
 }
 
-bool SetupDialog::ApplyOptionState(ControlId id, int state) {
-  // An offered box is left as it is: the installed state may have checked it already.
-  if (state == kOptionChosen || state == kOptionForced) Check(id, true);
-  C(id)->setVisible(IsOffered(state));
-  return GivesUpRow(state);
+void SetupDialog::ApplyPlan(const DialogPlan& plan) {
+  if (plan.copy_to_menu_row) {
+    QWidget* copy = C(ControlId::kCopy);
+    copy->move(copy->x(), C(ControlId::kMenu)->y());
+  }
+  for (const auto& [id, on] : plan.visible) C(id)->setVisible(on);
+  for (const auto& [id, on] : plan.checked) Check(id, on);
+  for (const auto& [id, rows] : plan.rows_up) MoveUp(id, rows * row_height_);
+  QWidget* group = C(ControlId::kInstallerGroup);
+  group->resize(group->width(), group->height() - plan.group_shrink_rows * row_height_);
+  rows_collapsed_ = plan.rows_collapsed;
+  starts_by_itself_ = starts_by_itself_ || plan.starts_by_itself;
 }
 
 void SetupDialog::Check(ControlId id, bool on) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/qt/dialog_template.h"
+#include "setup/dialog_plan.h"
 #include "setup/qt/ui_support.h"
 #include "setup/sequences.h"
 #include "setup/step_context.h"
@@ -84,8 +85,8 @@ class SetupDialog : public platform::TemplateDialog,
 
   void InitSetupDialog();
   void LoadIcons();
-  // Applies an option state to a box; true when its row is given up (0 or 3).
-  bool ApplyOptionState(ControlId id, int state);
+  // Shows, checks and moves the controls as the plan says.
+  void ApplyPlan(const DialogPlan& plan);
 
   UiHooks hooks_;
   StepContext ctx_;

@@ -2,7 +2,7 @@
 // are set in place of these when the dialog opens on a non-Japanese desktop.
 #pragma once
 
-#include "platform/qt/dialog_template.h"
+#include "platform/dialog_template.h"
 
 namespace setup::res {
 
@@ -35,7 +35,8 @@ inline const platform::DialogTemplate& SetupDialogTemplate() {
           {C::kDefPushButton, 1, "実行", 7, 136, 48, 14, C::kNone},
           {C::kPushButton, 2, "中止", 58, 136, 48, 14, C::kNone},
           {C::kPushButton, 3, "説明を読む", 111, 136, 48, 14, C::kNone},
-      }};
+      },
+      false};
   return t;
 }
 
@@ -54,7 +55,8 @@ inline const platform::DialogTemplate& ReadmeDialogTemplate() {
           {C::kPushButton, 1025, "", 95, 199, 92, 14, C::kHidden},
           {C::kPushButton, 1026, "", 189, 199, 92, 14, C::kHidden},
           {C::kPushButton, 1027, "説明終了(&E)", 283, 199, 50, 14, C::kHidden},
-      }};
+      },
+      false};
   return t;
 }
 

@@ -56,18 +56,8 @@ std::string UnpackedPackage(const std::string& folder,
   static std::string failure;
   if (archive.empty() && failure.empty()) {
     // Removed when the test program ends.
-    static struct BuildFolder {
-      std::string path;
-      BuildFolder() {
-        char pattern[] = "/tmp/package-build-XXXXXX";
-        path = mkdtemp(pattern);
-      }
-      ~BuildFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-      }
-    } build_folder;
-    const std::string out = build_folder.path + "/out";
+    static const test_support::TempFolder build_folder("package-build");
+    const std::string out = build_folder.path() + "/out";
     std::map<std::string, std::string> package_env = env;
     package_env["PACKAGE_BUILD_DIR"] = FOLVET_BINARY_DIR;
     package_env["PACKAGE_OUT_DIR"] = out;

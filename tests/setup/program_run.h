@@ -21,18 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "tests/platform/other_user.h"
 
 namespace program_run {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::ReadText;
 
 struct RunResult {
   int exit_code = -1;  // -1: did not end in time or did not start

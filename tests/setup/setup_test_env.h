@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "files.h"
 #include "platform/registry.h"
 #include "setup/messages.h"
 #include "setup/step_context.h"
@@ -23,18 +24,8 @@ namespace setup_test {
 
 namespace fs = std::filesystem;
 
-inline void WriteText(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::ReadText;
+using test_support::WriteText;
 
 inline void SetMtime(const std::string& path, time_t seconds) {
   const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};

@@ -1,7 +1,7 @@
-// Starts one QGuiApplication for a test program (fonts and images need it).
+// Starts one QApplication for a test program (fonts, images and widgets need it).
 #pragma once
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace test_support {
 
@@ -9,7 +9,7 @@ inline void EnsureGuiApp() {
   static int argc = 1;
   static char name[] = "tests";
   static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 }  // namespace test_support

@@ -13,10 +13,10 @@
 #include <climits>
 #include <cstdlib>
 
-#include "folvet/ui/dialogs/printer_setup.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/message_box.h"
 
 namespace folvet {
 
@@ -53,10 +53,10 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 }  // namespace
 
-const DialogSpec& LayoutDialogTemplate() {
-  static const DialogSpec spec = [] {
-    using C = ControlSpec;
-    DialogSpec d;
+const platform::DialogTemplate& LayoutDialogTemplate() {
+  static const platform::DialogTemplate spec = [] {
+    using C = platform::DialogControl;
+    platform::DialogTemplate d;
     d.id = 130;
     d.caption = "配置の設定";
     d.font_face = "ＭＳ Ｐゴシック";
@@ -64,48 +64,48 @@ const DialogSpec& LayoutDialogTemplate() {
     d.cx = 187;
     d.cy = 227;
     d.controls = {
-        {C::kLabel, -1, "出力セットの名称", 7, 10, 57, 8},
+        {C::kStatic, -1, "出力セットの名称", 7, 10, 57, 8},
         {C::kCombo, 1001, "", 66, 7, 74, 63},
         {C::kPushButton, 3, "削除", 148, 7, 32, 13},
         {C::kCheckBox, 1034, "常駐する", 7, 28, 42, 10},
         {C::kEdit, 1028, "", 66, 25, 74, 14},
         {C::kPushButton, 1029, "参照", 148, 25, 32, 13},
-        {C::kLabel, -1, "桁数", 7, 59, 20, 8},
+        {C::kStatic, -1, "桁数", 7, 59, 20, 8},
         {C::kEdit, 1004, "", 31, 56, 26, 14},
         {C::kUpDown, 1005, "", 56, 56, 9, 14},
-        {C::kLabel, -1, "行数", 7, 77, 20, 8},
+        {C::kStatic, -1, "行数", 7, 77, 20, 8},
         {C::kEdit, 1006, "", 31, 74, 26, 14},
         {C::kUpDown, 1007, "", 56, 74, 9, 14},
-        {C::kLabel, -1, "段組", 7, 95, 20, 8},
+        {C::kStatic, -1, "段組", 7, 95, 20, 8},
         {C::kEdit, 1008, "", 31, 92, 26, 14},
         {C::kUpDown, 1009, "", 56, 92, 9, 14},
-        {C::kLabel, -1, "タブ", 7, 114, 20, 8},
+        {C::kStatic, -1, "タブ", 7, 114, 20, 8},
         {C::kEdit, 1024, "", 31, 110, 26, 14},
         {C::kUpDown, 1025, "", 56, 110, 9, 14},
         {C::kGroupBox, -1, "余白", 69, 45, 111, 85},
-        {C::kLabel, -1, "上", 105, 59, 12, 8},
+        {C::kStatic, -1, "上", 105, 59, 12, 8},
         {C::kEdit, 1010, "", 121, 56, 26, 14},
         {C::kUpDown, 1011, "", 146, 56, 9, 14},
-        {C::kLabel, -1, "左", 76, 77, 12, 8},
+        {C::kStatic, -1, "左", 76, 77, 12, 8},
         {C::kEdit, 1014, "", 92, 74, 26, 14},
         {C::kUpDown, 1015, "", 117, 74, 9, 14},
-        {C::kLabel, -1, "右", 130, 77, 12, 8},
+        {C::kStatic, -1, "右", 130, 77, 12, 8},
         {C::kEdit, 1016, "", 146, 74, 26, 14},
         {C::kUpDown, 1017, "", 171, 74, 9, 14},
-        {C::kLabel, -1, "下", 105, 95, 12, 8},
+        {C::kStatic, -1, "下", 105, 95, 12, 8},
         {C::kEdit, 1012, "", 121, 92, 26, 14},
         {C::kUpDown, 1013, "", 146, 92, 9, 14},
-        {C::kLabel, -1, "段切り", 92, 113, 25, 8},
+        {C::kStatic, -1, "段切り", 92, 113, 25, 8},
         {C::kEdit, 1026, "", 121, 110, 26, 14},
         {C::kUpDown, 1027, "", 146, 110, 9, 14},
-        {C::kLabel, -1, "左", 57, 147, 12, 8},
-        {C::kLabel, -1, "中", 102, 146, 12, 8},
-        {C::kLabel, -1, "右", 148, 146, 12, 8},
-        {C::kLabel, -1, "ヘッダー", 7, 161, 31, 8},
+        {C::kStatic, -1, "左", 57, 147, 12, 8},
+        {C::kStatic, -1, "中", 102, 146, 12, 8},
+        {C::kStatic, -1, "右", 148, 146, 12, 8},
+        {C::kStatic, -1, "ヘッダー", 7, 161, 31, 8},
         {C::kEdit, 1018, "", 40, 158, 40, 14},
         {C::kEdit, 1019, "", 85, 158, 40, 14},
         {C::kEdit, 1020, "", 131, 158, 40, 14},
-        {C::kLabel, -1, "フッター", 7, 179, 31, 8},
+        {C::kStatic, -1, "フッター", 7, 179, 31, 8},
         {C::kEdit, 1021, "", 40, 175, 40, 14},
         {C::kEdit, 1022, "", 85, 175, 40, 14},
         {C::kEdit, 1023, "", 131, 175, 40, 14},
@@ -124,9 +124,9 @@ void CLayoutDialog::SetFolderChooserForTest(FolderChooser chooser) {
 
 CLayoutDialog::CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile,
                              QWidget* parent)
-    : SpecDialog(LayoutDialogTemplate(), parent), sets_(sets), profile_(profile) {
+    : TemplateDialog(LayoutDialogTemplate(), parent), sets_(sets), profile_(profile) {
   setObjectName("CLayoutDialog");
-  name_ = Get<QComboBox>(IDC_SET_NAME);
+  name_ = ControlAs<QComboBox>(IDC_SET_NAME);
   name_->setInsertPolicy(QComboBox::NoInsert);
   if (name_->lineEdit()) name_->lineEdit()->installEventFilter(this);
   Edit(IDC_FOLDER)->setMaxLength(32767);
@@ -150,21 +150,23 @@ CLayoutDialog::CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& pr
     int id, low, high;
   } ranges[] = {{1005, 10, 999}, {1007, 10, 999}, {1009, 1, 99},  {1025, 1, 99}, {1011, 0, 999},
                 {1013, 0, 999},  {1015, 0, 999},  {1017, 0, 999}, {1027, 0, 999}};
-  for (const auto& r : ranges) Get<UpDownControl>(r.id)->SetRange(r.low, r.high);
+  for (const auto& r : ranges) ControlAs<platform::UpDownControl>(r.id)->SetRange(r.low, r.high);
 
   connect(name_, &QComboBox::editTextChanged, this, [this] {
     if (!writing_) OnNameEdited();
   });
   connect(name_, qOverload<int>(&QComboBox::activated), this, &CLayoutDialog::OnNameChosen);
-  connect(Get<QPushButton>(IDC_DELETE), &QPushButton::clicked, this, &CLayoutDialog::OnDelete);
-  connect(Get<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this, &CLayoutDialog::OnBrowse);
-  connect(Get<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, &CLayoutDialog::OnApply);
-  connect(Get<QPushButton>(1), &QPushButton::clicked, this, &CLayoutDialog::accept);
-  connect(Get<QPushButton>(2), &QPushButton::clicked, this, &CLayoutDialog::reject);
+  connect(ControlAs<QPushButton>(IDC_DELETE), &QPushButton::clicked, this,
+          &CLayoutDialog::OnDelete);
+  connect(ControlAs<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this,
+          &CLayoutDialog::OnBrowse);
+  connect(ControlAs<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, &CLayoutDialog::OnApply);
+  connect(ControlAs<QPushButton>(1), &QPushButton::clicked, this, &CLayoutDialog::accept);
+  connect(ControlAs<QPushButton>(2), &QPushButton::clicked, this, &CLayoutDialog::reject);
 }
 
 void CLayoutDialog::showEvent(QShowEvent* event) {
-  SpecDialog::showEvent(event);
+  TemplateDialog::showEvent(event);
   // The first control of the tab order takes the focus.
   name_->setFocus();
 }
@@ -173,15 +175,15 @@ bool CLayoutDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && name_ && watched == name_->lineEdit()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !name_->view()->isVisible()) {
-      Get<QPushButton>(1)->click();
+      ControlAs<QPushButton>(1)->click();
       return true;
     }
   }
-  return SpecDialog::eventFilter(watched, event);
+  return TemplateDialog::eventFilter(watched, event);
 }
 
 QLineEdit* CLayoutDialog::Edit(int id) const {
-  return Get<QLineEdit>(id);
+  return ControlAs<QLineEdit>(id);
 }
 
 bool CLayoutDialog::ReadInt(int id, int low, int high, int& field) {
@@ -251,7 +253,7 @@ bool CLayoutDialog::UpdateData(bool save) {
     put(IDC_TAB, std::to_string(s.Tab));
     put(IDC_SPACE_DAN, std::to_string(s.SpaceDan));
     put(IDC_FOLDER, s.Folder);
-    Get<QCheckBox>(IDC_RESIDENT)->setChecked(s.Check);
+    ControlAs<QCheckBox>(IDC_RESIDENT)->setChecked(s.Check);
     return true;
   }
   if (!ReadInt(IDC_COL, 10, 999, s.Col)) return false;
@@ -271,7 +273,7 @@ bool CLayoutDialog::UpdateData(bool save) {
   if (!ReadInt(IDC_TAB, 1, 99, s.Tab)) return false;
   if (!ReadInt(IDC_SPACE_DAN, 1, 999, s.SpaceDan)) return false;
   s.Folder = text(IDC_FOLDER);
-  s.Check = Get<QCheckBox>(IDC_RESIDENT)->isChecked();
+  s.Check = ControlAs<QCheckBox>(IDC_RESIDENT)->isChecked();
   return true;
 }
 
@@ -357,12 +359,12 @@ void CLayoutDialog::accept() {
   if (!UpdateData(true)) return;
   sets_.SaveSet();
   sets_.UpdatePageSize();
-  SpecDialog::accept();
+  TemplateDialog::accept();
 }
 
 void CLayoutDialog::reject() {
   sets_.LoadSet(sets_.NameAtOpen);
-  SpecDialog::reject();
+  TemplateDialog::reject();
 }
 
 bool RunLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile, QWidget* parent) {

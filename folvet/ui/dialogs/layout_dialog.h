@@ -8,15 +8,15 @@
 #include <string>
 
 #include "folvet/outputset/device_set_dlg.h"
-#include "folvet/ui/dialogs/control_template.h"
 #include "platform/profile.h"
+#include "platform/qt/dialog_template.h"
 
 class QComboBox;
 class QLineEdit;
 
 namespace folvet {
 
-const DialogSpec& LayoutDialogTemplate();
+const platform::DialogTemplate& LayoutDialogTemplate();
 
 // Control ids of dialog 130.
 enum LayoutControl {
@@ -43,7 +43,7 @@ enum LayoutControl {
   IDC_FOOTER_RIGHT = 1023,
 };
 
-class CLayoutDialog : public SpecDialog {
+class CLayoutDialog : public platform::TemplateDialog {
   Q_OBJECT
  public:
   CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile,

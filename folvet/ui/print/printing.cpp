@@ -16,16 +16,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/doc_host.h"
-#include "folvet/ui/dialogs/printer_setup.h"
-#include "folvet/ui/print/print_preview.h"
-#include "folvet/ui/print/printers.h"
-#include "folvet/ui/main_frame.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
+#include "folvet/ui/print/print_preview.h"
+#include "folvet/ui/print/printers.h"
 
 namespace folvet {
 
@@ -37,9 +37,9 @@ bool PrintAbortProc() {
   return !bUserAbort;
 }
 
-const DialogSpec& PrintProgressTemplate() {
-  static const DialogSpec spec = [] {
-    DialogSpec d;
+const platform::DialogTemplate& PrintProgressTemplate() {
+  static const platform::DialogTemplate spec = [] {
+    platform::DialogTemplate d;
     d.id = 133;
     d.caption = "印刷";
     d.font_face = "ＭＳ Ｐゴシック";
@@ -47,10 +47,10 @@ const DialogSpec& PrintProgressTemplate() {
     d.cx = 121;
     d.cy = 87;
     d.controls = {
-        {ControlSpec::kLabel, 1018, "", 5, 10, 110, 8},
-        {ControlSpec::kLabel, 1019, "", 5, 25, 110, 8},
-        {ControlSpec::kPushButton, 2, "中断", 35, 45, 50, 14},
-        {ControlSpec::kProgress, 1020, "", 5, 65, 110, 14},
+        {platform::DialogControl::kStatic, 1018, "", 5, 10, 110, 8},
+        {platform::DialogControl::kStatic, 1019, "", 5, 25, 110, 8},
+        {platform::DialogControl::kPushButton, 2, "中断", 35, 45, 50, 14},
+        {platform::DialogControl::kProgress, 1020, "", 5, 65, 110, 14},
     };
     return d;
   }();
@@ -58,22 +58,22 @@ const DialogSpec& PrintProgressTemplate() {
 }
 
 CPrintProgressDlg::CPrintProgressDlg(QWidget* owner)
-    : SpecDialog(PrintProgressTemplate(), nullptr) {
+    : TemplateDialog(PrintProgressTemplate(), nullptr) {
   // A window of its own (not a child of the main window, which is disabled while it is
   // up), placed at its owner's top-left corner and not centred.
   setWindowFlag(Qt::Dialog);
   setModal(false);
   setObjectName("CPrintProgressDlg");
   if (owner) move(owner->mapToGlobal(QPoint(0, 0)));
-  m_progress = Get<QProgressBar>(1020);
-  if (auto* cancel = Get<QAbstractButton>(2))
+  m_progress = ControlAs<QProgressBar>(1020);
+  if (auto* cancel = ControlAs<QAbstractButton>(2))
     connect(cancel, &QAbstractButton::clicked, this, &CPrintProgressDlg::reject);
   bUserAbort = false;
 }
 
 void CPrintProgressDlg::UpdateData() {
-  auto* document = Get<QLabel>(1018);
-  auto* printer = Get<QLabel>(1019);
+  auto* document = ControlAs<QLabel>(1018);
+  auto* printer = ControlAs<QLabel>(1019);
   if (!document || !printer) return;
   document->setText(QString::fromStdString(m_strDocument));
   printer->setText(QString::fromStdString(m_strPrinter));

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "folvet/ui/app_hooks.h"
-#include "folvet/ui/dialogs/control_template.h"
-#include "folvet/ui/print/print_device.h"
 #include "folvet/print/print_job.h"
+#include "folvet/ui/app_hooks.h"
+#include "folvet/ui/print/print_device.h"
+#include "platform/qt/dialog_template.h"
 
 class QProgressBar;
 
@@ -28,11 +28,11 @@ extern bool bUserAbort;
 // user aborted, or the application is closing down).
 bool PrintAbortProc();
 
-const DialogSpec& PrintProgressTemplate();
+const platform::DialogTemplate& PrintProgressTemplate();
 
 // The progress dialog of a job: document and printer line, the "中断" button and a bar.
 // Modeless; its Cancel (button, Esc, close box) sets bUserAbort and hides it.
-class CPrintProgressDlg : public SpecDialog {
+class CPrintProgressDlg : public platform::TemplateDialog {
   Q_OBJECT
  public:
   explicit CPrintProgressDlg(QWidget* owner);

@@ -20,13 +20,13 @@
 #include <set>
 #include <sstream>
 
-#include "folvet/ui/print/builtin_pdf_printer.h"
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/dialogs/layout_dialog.h"
-#include "folvet/ui/main_frame.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"
 #include "folvet/sheet/header_footer.h"
+#include "folvet/ui/dialogs/layout_dialog.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
+#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
 
@@ -207,7 +207,7 @@ TEST_P(ManualTest, CodesTableIsWhatTheProgramExpands) {
 TEST_P(ManualTest, DescribesEveryControlOfTheLayoutDialog) {
   const std::string table = TableById(page_, "layout-fields");
   ASSERT_FALSE(table.empty());
-  for (const ControlSpec& c : LayoutDialogTemplate().controls) {
+  for (const platform::DialogControl& c : LayoutDialogTemplate().controls) {
     if (c.text.empty()) continue;  // edits and spins are described under their labels
     EXPECT_NE(table.find(c.text), std::string::npos) << c.text;
   }

@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "folvet/ui/dialogs/layout_dialog.h"
-#include "folvet/ui/dialogs/control_template.h"
 #include "folvet/ui/main_frame.h"
+#include "platform/qt/dialog_template.h"
 #include "print_test_support.h"
 
 namespace folvet {
@@ -41,9 +41,9 @@ class LayoutDialogTest : public ::testing::Test {
     EXPECT_TRUE(ran);
     return ok;
   }
-  static QLineEdit* Edit(CLayoutDialog& d, int id) { return d.Get<QLineEdit>(id); }
-  static QComboBox* Names(CLayoutDialog& d) { return d.Get<QComboBox>(IDC_SET_NAME); }
-  static void Click(CLayoutDialog& d, int id) { d.Get<QAbstractButton>(id)->click(); }
+  static QLineEdit* Edit(CLayoutDialog& d, int id) { return d.ControlAs<QLineEdit>(id); }
+  static QComboBox* Names(CLayoutDialog& d) { return d.ControlAs<QComboBox>(IDC_SET_NAME); }
+  static void Click(CLayoutDialog& d, int id) { d.ControlAs<QAbstractButton>(id)->click(); }
   // Typing in the name's edit, one change at a time as keystrokes make them.
   static void Type(CLayoutDialog& d, const QString& text) {
     QLineEdit* edit = Names(d)->lineEdit();
@@ -73,11 +73,11 @@ TEST_F(LayoutDialogTest, OpensOnTheFactorySetsWithTheTemplatesControls) {
     } ranges[] = {{1005, 10, 999}, {1007, 10, 999}, {1009, 1, 99},  {1025, 1, 99}, {1011, 0, 999},
                   {1013, 0, 999},  {1015, 0, 999},  {1017, 0, 999}, {1027, 0, 999}};
     for (const auto& r : ranges) {
-      auto* spin = d.Get<UpDownControl>(r.spin);
+      auto* spin = d.ControlAs<platform::UpDownControl>(r.spin);
       ASSERT_NE(spin, nullptr) << r.spin;
       EXPECT_EQ(spin->low(), r.low) << r.spin;
       EXPECT_EQ(spin->high(), r.high) << r.spin;
-      EXPECT_EQ(spin->buddy(), d.Get<QLineEdit>(r.spin - 1)) << r.spin;
+      EXPECT_EQ(spin->buddy(), d.ControlAs<QLineEdit>(r.spin - 1)) << r.spin;
     }
     // Tab order follows the template: name, delete, resident, folder, browse, columns...
     const int order[] = {1001, 3,    1034, 1028, 1029, 1004, 1006, 1008, 1024, 1010, 1014, 1016,
@@ -170,9 +170,9 @@ TEST_F(LayoutDialogTest, FieldsBeforeTheFailingEditAreTakenTheOnesAfterAreNot) {
 TEST_F(LayoutDialogTest, SpinStepsBelowTheFieldsRange) {
   Run([&](CLayoutDialog& d) {
     Edit(d, IDC_SPACE_DAN)->setText("1");
-    d.Get<UpDownControl>(1027)->Step(-1);
+    d.ControlAs<platform::UpDownControl>(1027)->Step(-1);
     EXPECT_EQ(Edit(d, IDC_SPACE_DAN)->text(), "0");
-    d.Get<UpDownControl>(1027)->Step(-1);
+    d.ControlAs<platform::UpDownControl>(1027)->Step(-1);
     EXPECT_EQ(Edit(d, IDC_SPACE_DAN)->text(), "0");
     Click(d, 2);
   });

@@ -65,11 +65,11 @@ TEST_F(PrintFlow, InteractiveJobShowsDialogAndProgress) {
     CPrintProgressDlg* dlg = f.printing().progress_dialog();
     ASSERT_NE(dlg, nullptr);
     if (printed == 1) {
-      lines = {dlg->Get<QLabel>(1018)->text().toStdString(),
-               dlg->Get<QLabel>(1019)->text().toStdString()};
+      lines = {dlg->ControlAs<QLabel>(1018)->text().toStdString(),
+               dlg->ControlAs<QLabel>(1019)->text().toStdString()};
       disabled = !f.app->m_pMainWnd->isEnabled();
       EXPECT_TRUE(dlg->isVisible());
-      EXPECT_TRUE(dlg->Get<QAbstractButton>(2)->isEnabled()) << "中断 stays usable";
+      EXPECT_TRUE(dlg->ControlAs<QAbstractButton>(2)->isEnabled()) << "中断 stays usable";
     }
     bar.push_back(dlg->m_progress->value());
     EXPECT_EQ(dlg->m_progress->maximum(), 3);
@@ -128,7 +128,7 @@ TEST_F(PrintFlow, AbortAfterFirstPageThrowsTheJobAway) {
   int pages = 0;
   f.printing().SetPageObserverForTest([&](int printed) {
     pages = printed;
-    if (printed == 1) f.printing().progress_dialog()->Get<QAbstractButton>(2)->click();
+    if (printed == 1) f.printing().progress_dialog()->ControlAs<QAbstractButton>(2)->click();
   });
   f.printing().PrintDocument(*view);
   EXPECT_EQ(pages, 1) << "the job ends after the page in progress";
@@ -220,12 +220,12 @@ TEST_F(PrintFlow, ProgressDialogIsWideEnoughForALongPath) {
     if (printed != 1) return;
     CPrintProgressDlg* dlg = f.printing().progress_dialog();
     for (int id : {1018, 1019}) {
-      QLabel* line = dlg->Get<QLabel>(id);
+      QLabel* line = dlg->ControlAs<QLabel>(id);
       EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()))
           << line->text().toStdString();
       EXPECT_LE(line->geometry().right(), dlg->width());
     }
-    EXPECT_EQ(dlg->Get<QLabel>(1019)->text().toStdString(), deep + " で印刷中");
+    EXPECT_EQ(dlg->ControlAs<QLabel>(1019)->text().toStdString(), deep + " で印刷中");
     checked = true;
   });
   f.printing().PrintDocument(*view);
@@ -248,7 +248,7 @@ TEST_F(PrintFlow, PrintToFileProposesOutputPrnAndShowsThePath) {
   });
   std::string printer_line;
   f.printing().SetPageObserverForTest([&](int) {
-    printer_line = f.printing().progress_dialog()->Get<QLabel>(1019)->text().toStdString();
+    printer_line = f.printing().progress_dialog()->ControlAs<QLabel>(1019)->text().toStdString();
   });
   f.printing().PrintDocument(*view);
   EXPECT_EQ(proposed, "Output.prn");

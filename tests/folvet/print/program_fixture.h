@@ -13,11 +13,12 @@
 #include "folvet/app/app_settings.h"
 #include "folvet/outputset/device_set_dlg.h"
 #include "folvet/ui/print/printers.h"
+#include "folvet_program.h"
 #include "platform/registry.h"
 
 namespace folvet::print_testing {
 
-inline constexpr char kFolvetProgram[] = FOLVET_BINARY_DIR "/folvet/folvet";
+using test_support::kFolvetProgram;
 
 class FolvetProgram {
  public:
@@ -54,15 +55,10 @@ class FolvetProgram {
   }
 
   void Start(const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home_.path());
-    env.insert("XDG_CONFIG_HOME", home_.path() + "/.config");
-    env.insert("XDG_DATA_HOME", home_.path() + "/.local/share");
-    env.insert("XDG_RUNTIME_DIR", home_.path());
-    env.insert("REGISTRY_HOME", Registry());
+    QProcessEnvironment env =
+        test_support::PrivateFolvetEnvironment(home_.path(), home_.path() + "/tmp");
     env.insert("FOLVET_PDF_DIR", pdfs_);
     env.insert("CUPS_SERVER", home_.path() + "/no-cups.sock");
-    env.insert("TMPDIR", home_.path() + "/tmp");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
@@ -88,7 +84,7 @@ class FolvetProgram {
   }
 
  private:
-  QString Registry() const { return home_.path() + "/registry"; }
+  QString Registry() const { return test_support::PrivateRegistryFolder(home_.path()); }
 
   QTemporaryDir home_;
   QString pdfs_;

@@ -20,13 +20,14 @@
 #include "folvet/app/app_settings.h"
 #include "folvet/outputset/device_set_dlg.h"
 #include "folvet/ui/print/printers.h"
+#include "folvet_program.h"
 #include "platform/registry.h"
 #include "resident_fixture.h"
 
 namespace folvet {
 namespace {
 
-const char kProgram[] = FOLVET_BINARY_DIR "/folvet/folvet";
+using test_support::kFolvetProgram;
 
 // A word of `pdftotext -bbox` output and where it stands on its page.
 struct Word {
@@ -101,19 +102,13 @@ class ResidentProgramTest : public ::testing::Test {
     ASSERT_TRUE(SaveResidentFlag(profile, true));
     Prepare(sets);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home_.path());
-    env.insert("XDG_CONFIG_HOME", home_.path() + "/.config");
-    env.insert("XDG_DATA_HOME", home_.path() + "/.local/share");
-    env.insert("XDG_RUNTIME_DIR", home_.path());
-    env.insert("REGISTRY_HOME", home_.path() + "/registry");
+    QProcessEnvironment env = test_support::PrivateFolvetEnvironment(home_.path(), home_.path());
     env.insert("FOLVET_PDF_DIR", pdfs_);
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TMPDIR", home_.path());
     env.insert("WINDOW_SHOW_COMMAND", "7");
     program_.setProcessEnvironment(env);
     program_.setWorkingDirectory(home_.path());
-    program_.start(kProgram, {"/A4Port2"});
+    program_.start(kFolvetProgram, {"/A4Port2"});
     ASSERT_TRUE(program_.waitForStarted(10000));
   }
   // Runs before the program starts: more sets, files already in the folders.

@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "folvet/ui/dialogs/layout_dialog.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/dialogs/layout_dialog.h"
 #include "ui_test_support.h"
 
 namespace folvet {
@@ -31,7 +31,7 @@ TEST(LayoutDialogKeysTest, EnterRightAfterOpeningPressesOk) {
     CLayoutDialog dlg(f.app->m_dlgDeviceSet, f.app->profile(), nullptr);
     dlg.show();
     QApplication::processEvents();
-    QComboBox* names = dlg.Get<QComboBox>(IDC_SET_NAME);
+    QComboBox* names = dlg.ControlAs<QComboBox>(IDC_SET_NAME);
     ASSERT_TRUE(names->hasFocus() || names->lineEdit()->hasFocus() || dlg.focusWidget() == names);
     Press(names->lineEdit(), key);
     EXPECT_FALSE(dlg.isVisible()) << key;
@@ -49,13 +49,13 @@ TEST(LayoutDialogKeysTest, LongTextsShowTheirStartAndTheFolderAsksForAPattern) {
   dlg.show();
   QApplication::processEvents();
   for (int id : {IDC_FOLDER, IDC_FOOTER_CENTER}) {
-    QLineEdit* edit = dlg.Get<QLineEdit>(id);
+    QLineEdit* edit = dlg.ControlAs<QLineEdit>(id);
     EXPECT_EQ(edit->cursorPosition(), 0) << id;
   }
-  EXPECT_EQ(dlg.Get<QLineEdit>(IDC_FOLDER)->text().toStdString(), folder);
+  EXPECT_EQ(dlg.ControlAs<QLineEdit>(IDC_FOLDER)->text().toStdString(), folder);
   const std::string hint = res::LoadString(res::IDS_FOLDER_PATTERN_HINT);
   EXPECT_NE(hint.find("*.*"), std::string::npos);
-  EXPECT_EQ(dlg.Get<QLineEdit>(IDC_FOLDER)->toolTip().toStdString(), hint);
+  EXPECT_EQ(dlg.ControlAs<QLineEdit>(IDC_FOLDER)->toolTip().toStdString(), hint);
   dlg.reject();
 }
 

@@ -10,12 +10,13 @@
 #include <map>
 #include <string>
 
+#include "folvet_program.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
 namespace {
 
-const char kProgram[] = FOLVET_BINARY_DIR "/folvet/folvet";
+using test_support::kFolvetProgram;
 
 struct ProgramRun {
   int exit_code = -1;
@@ -30,21 +31,15 @@ class StartupTest : public ::testing::Test {
   ProgramRun Start(const QStringList& args, const QString& show_command = QString(),
                    int wait_ms = 20000) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home_.path());
-    env.insert("XDG_CONFIG_HOME", home_.path() + "/.config");
-    env.insert("XDG_DATA_HOME", home_.path() + "/.local/share");
-    env.insert("XDG_RUNTIME_DIR", home_.path());
-    env.insert("REGISTRY_HOME", RegistryFolder());
+    QProcessEnvironment env = test_support::PrivateFolvetEnvironment(home_.path(), home_.path());
     env.insert("FOLVET_TEST_REPORT", home_.path() + "/report");
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TMPDIR", home_.path());
     env.insert("FOLVET_PDF_DIR", home_.path() + "/pdf");
     if (!show_command.isEmpty()) env.insert("WINDOW_SHOW_COMMAND", show_command);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home_.path());
     QFile::remove(home_.path() + "/report");
-    p.start(kProgram, args);
+    p.start(kFolvetProgram, args);
     ProgramRun run;
     run.finished = p.waitForFinished(wait_ms);
     if (!run.finished) {
@@ -66,7 +61,7 @@ class StartupTest : public ::testing::Test {
     }
     return run;
   }
-  QString RegistryFolder() const { return home_.path() + "/registry"; }
+  QString RegistryFolder() const { return test_support::PrivateRegistryFolder(home_.path()); }
   std::string ReadPlacement() {
     auto registry = platform::NewFileRegistry(RegistryFolder().toStdString());
     platform::AppProfile profile(*registry, "Software\\By Oskavi\\Folvet");
@@ -234,7 +229,7 @@ TEST_F(StartupTest, FirstStartGivesAReadableDefault) {
 
 TEST_F(StartupTest, VersionOptionPrintsAndEnds) {
   QProcess p;
-  p.start(kProgram, {"--version"});
+  p.start(kFolvetProgram, {"--version"});
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_EQ(p.readAllStandardOutput().trimmed().toStdString(), "Folvet 1.0");

@@ -2,6 +2,7 @@
 // of a verb, mimeapps.list edits that undo byte for byte, and install/uninstall through
 // the log in a private data and config folder.
 #include "setup/desktop_assoc.h"
+#include "files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,17 +21,8 @@ using setup::DesktopPlaces;
 using setup::SetupIni;
 using setup::ToolRunner;
 
-void WriteText(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::ReadText;
+using test_support::WriteText;
 
 bool HaveProgram(const std::string& name) {
   const std::string command = "command -v " + name + " >/dev/null 2>&1";

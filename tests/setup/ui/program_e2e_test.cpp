@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "tests/setup/setup_test_env.h"
 
 namespace {
@@ -41,18 +43,20 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs a program with the private environment and no display; returns its exit code.
-  int Run(const std::vector<std::string>& args, const std::string& folder) {
-    std::vector<std::string> env = {
-        "HOME=" + home_,
-        "XDG_DATA_HOME=" + home_ + "/.local/share",
-        "XDG_CONFIG_HOME=" + home_ + "/.config",
-        "XDG_CACHE_HOME=" + home_ + "/.cache",
-        "XDG_RUNTIME_DIR=" + root_,
-        "REGISTRY_HOME=" + root_ + "/registry",
-        "SETUP_REBOOT_LOG=" + root_ + "/reboot.log",
-        "PATH=/usr/bin:/bin",
-        "LANG=C.UTF-8",
-    };
+  int Run(const std::vector<std::string>& args, const std::string& folder,
+          const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> env = extra_env;
+    env.insert(env.end(), {
+                              "HOME=" + home_,
+                              "XDG_DATA_HOME=" + home_ + "/.local/share",
+                              "XDG_CONFIG_HOME=" + home_ + "/.config",
+                              "XDG_CACHE_HOME=" + home_ + "/.cache",
+                              "XDG_RUNTIME_DIR=" + root_,
+                              "REGISTRY_HOME=" + root_ + "/registry",
+                              "SETUP_REBOOT_LOG=" + root_ + "/reboot.log",
+                              "PATH=/usr/bin:/bin",
+                              "LANG=C.UTF-8",
+                          });
     std::vector<char*> envp, argv;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -131,6 +135,33 @@ TEST_F(ProgramTest, RunsWithNothingToDoEndWithoutInstalling) {
     EXPECT_FALSE(fs::exists("/Demo"));
   }
   EXPECT_TRUE(fs::exists(package_ + "/setup"));
+}
+
+// The screenshot switch lives in a harness of its own, not in the product: the harness
+// pictures the waiting dialog also without a display, cancels it and installs nothing;
+// setup itself ignores the old environment switch.
+TEST_F(ProgramTest, ScreenshotHarnessPicturesTheDialogAndTheProgramHasNoSuchSwitch) {
+  WriteText(package_ + "/app.txt", "application");
+  WriteText(package_ + "/Setup.ini",
+            "[Setup]\nName=Demo\n[Root]\nName=%programs%\\Demo\n[CopyFile]\n0=app.txt\n");
+  const std::string shot = root_ + "/shot.png";
+  ASSERT_EQ(Run({SETUP_SCREENSHOT_PROGRAM, shot, package_ + "/setup"}, package_), 0)
+      << ReadText(root_ + "/stderr.txt");
+  const QImage picture(QString::fromStdString(shot));
+  ASSERT_FALSE(picture.isNull()) << ReadText(root_ + "/stderr.txt");
+  EXPECT_GT(picture.width(), 100);
+  EXPECT_GT(picture.height(), 100);
+  EXPECT_FALSE(fs::exists(home_ + "/.local/opt/Demo"));
+
+  // A picture that cannot be saved is a failure of the harness.
+  EXPECT_EQ(
+      Run({SETUP_SCREENSHOT_PROGRAM, root_ + "/missing/shot.png", package_ + "/setup"}, package_),
+      3);
+
+  const std::string ignored = root_ + "/ignored.png";
+  EXPECT_EQ(Run({"./setup"}, package_, {"SETUP_SCREENSHOT=" + ignored}), 0);
+  EXPECT_FALSE(fs::exists(ignored));
+  EXPECT_FALSE(fs::exists(home_ + "/.local/opt/Demo"));
 }
 
 }  // namespace

@@ -13,16 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+#include "gui_app.h"
 #include "setup/qt/setup_dialog.h"
 #include "tests/setup/setup_test_env.h"
 
 namespace setup_ui_test {
 
 inline void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "setup_ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  test_support::EnsureGuiApp();
 }
 
 // Clicks a button or box the way a user can: only when it is shown and enabled.
@@ -41,19 +40,8 @@ inline void Settle() {
 // GIO keeps the first home and data folders it sees for the whole process, so every test
 // trashes into one folder of this test program, removed when it ends.
 inline const std::string& ProcessDataHome() {
-  struct Folder {
-    std::string path;
-    Folder() {
-      char pattern[] = "/tmp/setupui-data-XXXXXX";
-      path = mkdtemp(pattern);
-    }
-    ~Folder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static Folder folder;
-  return folder.path;
+  static const test_support::TempFolder folder("setupui-data");
+  return folder.path();
 }
 
 struct UiWorld : setup_test::SetupWorld {
