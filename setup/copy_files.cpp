@@ -30,7 +30,7 @@ std::string FileName(const std::string& path) {
 }
 
 Status Errno(const std::string& what, const std::string& path) {
-  return Status::Error(what + " " + path + ": " + std::strerror(errno));
+  return Status::FromErrno(errno, what + " " + path + ": " + std::strerror(errno));
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -93,7 +93,7 @@ int OpenSource(const std::string& source, struct stat* st, Status* status) {
   }
   if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     ::close(fd);
-    *status = Status::Error(source + " is not a file");
+    *status = Status::Error(platform::StatusCode::kInvalid, source + " is not a file");
     return -1;
   }
   return fd;
@@ -241,10 +241,11 @@ FileCopier& RealFileCopier() {
 Status CopyFileReplacing(const std::string& source, const std::string& destination) {
   struct stat dst;
   if (::lstat(destination.c_str(), &dst) == 0) {
-    if (S_ISDIR(dst.st_mode)) return Status::Error(destination + " is a folder");
+    if (S_ISDIR(dst.st_mode))
+      return Status::Error(platform::StatusCode::kInvalid, destination + " is a folder");
     // A read-only destination is refused, so "set attributes to normal" has a meaning.
     if (S_ISREG(dst.st_mode) && (dst.st_mode & S_IWUSR) == 0) {
-      return Status::Error(destination + " is read-only");
+      return Status::Error(platform::StatusCode::kAccessDenied, destination + " is read-only");
     }
   }
   std::string temp;

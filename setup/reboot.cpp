@@ -116,7 +116,8 @@ std::string ExecArgument(const std::string& arg) {
 platform::Status WriteAutostartEntry(const std::string& path, const std::string& program) {
   for (char c : program) {
     if (static_cast<unsigned char>(c) < 0x20) {
-      return platform::Status::Error("the setup program's path cannot start from a desktop entry");
+      return platform::Status::Error(platform::StatusCode::kInvalid,
+                                     "the setup program's path cannot start from a desktop entry");
     }
   }
   std::string text =
@@ -211,7 +212,7 @@ platform::Status ScheduleRebootMove(const PendingMoveFiles& files, const std::st
                                     const std::string& source,
                                     const std::optional<std::string>& target) {
   if (source.empty() || (target && target->empty())) {
-    return platform::Status::Error("empty path");
+    return platform::Status::Error(platform::StatusCode::kInvalid, "empty path");
   }
   std::string record;
   record += target ? kRename : kDelete;

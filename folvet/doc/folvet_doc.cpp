@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "folvet/text/big_buffer.h"
 #include "folvet/outputset/page_layout.h"
+#include "folvet/text/big_buffer.h"
 #include "platform/files.h"
 
 namespace folvet {
@@ -36,17 +36,27 @@ std::string CannotOpen(const std::string& path, const std::string& why) {
   return path + " を開けません。" + why;
 }
 
-std::string ErrnoText(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return "ファイルが見つかりません。";
-    case EACCES:
-    case EPERM:
-      return "アクセスが拒否されました。";
-    default:
-      return std::strerror(err);
+// Why the file cannot be opened, in the user's words; the kind of failure decides.
+platform::Status CannotOpenErrno(const std::string& path, int err) {
+  const platform::StatusCode code = platform::CodeFromErrno(err);
+  std::string why;
+  if (code == platform::StatusCode::kNotFound) {
+    why = "ファイルが見つかりません。";
+  } else if (code == platform::StatusCode::kAccessDenied) {
+    why = "アクセスが拒否されました。";
+  } else {
+    why = std::strerror(err);
   }
+  return platform::Status::Error(code, CannotOpen(path, why));
+}
+
+platform::Status NotRegular(const std::string& path) {
+  return platform::Status::Error(platform::StatusCode::kInvalid,
+                                 CannotOpen(path, "通常のファイルではありません。"));
+}
+
+platform::Status OutOfMemory() {
+  return platform::Status::Error(platform::StatusCode::kNoMemory, "メモリが不足しています。");
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -70,11 +80,11 @@ FileStatus StatusOf(const std::string& path, const struct stat& st) {
 // itself never waits (O_NONBLOCK) for a FIFO's writer.
 platform::Status OpenRegular(const std::string& path, OpenFile& file, struct stat& st) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return platform::Status::Error(CannotOpen(path, ErrnoText(errno)));
+  if (fd < 0) return CannotOpenErrno(path, errno);
   file = OpenFile(fd);
-  if (::fstat(fd, &st) != 0) return platform::Status::Error(CannotOpen(path, ErrnoText(errno)));
+  if (::fstat(fd, &st) != 0) return CannotOpenErrno(path, errno);
   if (!S_ISREG(st.st_mode)) {
-    return platform::Status::Error(CannotOpen(path, "通常のファイルではありません。"));
+    return NotRegular(path);
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return platform::Status::Ok();
@@ -283,7 +293,8 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
       const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : AvailableMemory();
       if (need > limit) {
         m_nSheets = 0;
-        return platform::Status::Error(TooLarge(status.path, need, limit));
+        return platform::Status::Error(platform::StatusCode::kTooLarge,
+                                       TooLarge(status.path, need, limit));
       }
       if (text) {
         if (&code_page() == &platform::Utf8CodePage() &&
@@ -300,9 +311,9 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
       }
     }
   } catch (const std::bad_alloc&) {
-    result = platform::Status::Error("メモリが不足しています。");
+    result = OutOfMemory();
   } catch (const std::length_error&) {
-    result = platform::Status::Error("メモリが不足しています。");
+    result = OutOfMemory();
   }
   m_nSheets = SheetCount(m_lines.size(), layout.LPS);
   return result;
@@ -370,7 +381,7 @@ std::vector<std::unique_ptr<ByteSource>> SplitAtLineEnds(ByteSource& source, std
   return later;
 }
 
-const platform::Status kOutOfMemory = platform::Status::Error("メモリが不足しています。");
+const platform::Status kOutOfMemory = OutOfMemory();
 
 }  // namespace
 
@@ -482,10 +493,10 @@ platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDevi
   const std::string full = AbsolutePath(path);
   struct stat st {};
   if (::stat(full.c_str(), &st) != 0) {
-    return platform::Status::Error(CannotOpen(full, ErrnoText(errno)));
+    return CannotOpenErrno(full, errno);
   }
   if (!S_ISREG(st.st_mode)) {
-    return platform::Status::Error(CannotOpen(full, "通常のファイルではありません。"));
+    return NotRegular(full);
   }
   if (!platform::CanShutOutWriters(full)) {
     // Tell an unreadable file apart from one that another program is writing.
@@ -493,7 +504,8 @@ platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDevi
     struct stat ignored {};
     platform::Status why = OpenRegular(full, probe, ignored);
     if (!why.ok()) return why;
-    return platform::Status::Error(CannotOpen(full, "他のプログラムが書き込み中です。"));
+    return platform::Status::Error(platform::StatusCode::kBusy,
+                                   CannotOpen(full, "他のプログラムが書き込み中です。"));
   }
   OpenFile file;
   platform::Status opened = OpenRegular(full, file, st);

@@ -31,7 +31,7 @@ class ByteSource {
                                   std::size_t& got) {
     (void)offset, (void)buf, (void)n;
     got = 0;
-    return platform::Status::Error("not readable by position");
+    return platform::Status::Error(platform::StatusCode::kInvalid, "not readable by position");
   }
   // A second source over [from, end) of the same bytes; this one then ends at `from`
   // (next <= from <= end). Null when the source cannot be split.

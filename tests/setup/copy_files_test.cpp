@@ -303,14 +303,17 @@ TEST(CopyFileReplacingTest, FailedCopyLeavesTheDestinationAndNoTemporaryFile) {
   SetupWorld world;
   const std::string dst = world.root + "/d/f";
   WriteText(dst, "OLD");
-  EXPECT_FALSE(setup::CopyFileReplacing(world.root + "/missing", dst).ok());
-  EXPECT_FALSE(setup::CopyFileReplacing(world.root + "/d", dst).ok());  // a folder
+  EXPECT_EQ(setup::CopyFileReplacing(world.root + "/missing", dst).code(),
+            platform::StatusCode::kNotFound);
+  EXPECT_EQ(setup::CopyFileReplacing(world.root + "/d", dst).code(),  // a folder
+            platform::StatusCode::kInvalid);
   EXPECT_EQ(ReadText(dst), "OLD");
   EXPECT_EQ(FilesBelow(world.root + "/d"), std::set<std::string>{dst});
 
   WriteText(world.root + "/src", "NEW");
   fs::create_directories(world.root + "/d/sub");
-  EXPECT_FALSE(setup::CopyFileReplacing(world.root + "/src", world.root + "/d/sub").ok());
+  EXPECT_EQ(setup::CopyFileReplacing(world.root + "/src", world.root + "/d/sub").code(),
+            platform::StatusCode::kInvalid);
   EXPECT_TRUE(fs::is_directory(world.root + "/d/sub"));
 }
 
