@@ -1,10 +1,5 @@
 #include "folvet/doc/folvet_doc.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -59,37 +54,33 @@ platform::Status OutOfMemory() {
   return platform::Status::Error(platform::StatusCode::kNoMemory, "メモリが不足しています。");
 }
 
-std::string AbsolutePath(const std::string& path) {
+std::string AbsolutePath(platform::Env& env, const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-  std::string dir(cwd);
-  if (dir.empty() || dir.back() != '/') dir += '/';
+  std::string dir = env.CurrentFolder();
+  if (dir.empty()) return path;
+  if (dir.back() != '/') dir += '/';
   return dir + path;
 }
 
-FileStatus StatusOf(const std::string& path, const struct stat& st) {
+FileStatus StatusOf(const std::string& path, const platform::FileInfo& info) {
   FileStatus fs;
   fs.path = path;
-  fs.mtime = static_cast<std::int64_t>(st.st_mtime);
-  fs.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  constexpr std::int64_t kNs = 1000000000;
+  // Whole seconds, rounded down as the kernel's own seconds are before 1970 too.
+  fs.mtime = info.mtime_ns / kNs - (info.mtime_ns % kNs < 0 ? 1 : 0);
+  fs.size = info.size;
   return fs;
 }
 
 // Opens a regular file for reading; FIFOs, devices and folders are refused, and the open
-// itself never waits (O_NONBLOCK) for a FIFO's writer.
-platform::Status OpenRegular(const std::string& path, OpenFile& file, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return CannotOpenErrno(path, errno);
-  file = OpenFile(fd);
-  if (::fstat(fd, &st) != 0) return CannotOpenErrno(path, errno);
-  if (!S_ISREG(st.st_mode)) {
-    return NotRegular(path);
-  }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+// itself never waits for a FIFO's writer.
+platform::Status OpenRegular(platform::Env& env, const std::string& path, OpenFile& file,
+                             platform::FileInfo& info) {
+  file = OpenFile(env.OpenForReading(path, platform::Links::kFollow, &info));
+  if (file.fd() < 0) return CannotOpenErrno(path, errno);
+  if (!info.regular) return NotRegular(path);
   return platform::Status::Ok();
 }
-
 // Byte classes of the text test. Shift-JIS has its lead, trail and kana classes from
 // the code page module; another code page gives its lead bytes, takes any byte from
 // 0x80 up as the second byte of a character, and has no one-byte kana.
@@ -111,13 +102,6 @@ std::string TooLarge(const std::string& path, std::uint64_t need, std::uint64_t 
                               std::to_string((need + kMb - 1) / kMb) +
                               " MB のメモリが要りますが、使えるのは約 " +
                               std::to_string(limit / kMb) + " MB です。");
-}
-
-// A number from a file of the kernel ("max" or unreadable: nullopt).
-std::optional<std::uint64_t> ReadNumberFile(const char* path) {
-  std::optional<std::string> text = platform::ReadWholeFile(path);
-  if (!text || text->empty() || (*text)[0] < '0' || (*text)[0] > '9') return std::nullopt;
-  return std::strtoull(text->c_str(), nullptr, 10);
 }
 
 // The offset of the first byte of `s` that is not ASCII; s.size() when there is none.
@@ -175,25 +159,8 @@ std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lp
   return rows * row_bytes + (rows / per_column + 1) * (row_bytes + kStart);
 }
 
-std::uint64_t AvailableMemory() {
-  std::uint64_t available = UINT64_MAX;
-  if (std::optional<std::string> info = platform::ReadWholeFile("/proc/meminfo")) {
-    const std::size_t at = info->find("MemAvailable:");
-    if (at != std::string::npos) {
-      available = std::strtoull(info->c_str() + at + 13, nullptr, 10) * 1024;
-    }
-  }
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    available = std::min<std::uint64_t>(available, limit.rlim_cur);
-  }
-  const auto max = ReadNumberFile("/sys/fs/cgroup/memory.max");
-  const auto current = ReadNumberFile("/sys/fs/cgroup/memory.current");
-  if (max && current) available = std::min(available, *max > *current ? *max - *current : 0);
-  return available;
-}
-
-CFolvetDoc::CFolvetDoc(const platform::CodePage& cp) : other_(&cp), kinds_(cp), hex_(cp) {}
+CFolvetDoc::CFolvetDoc(const platform::CodePage& cp, platform::Env& env)
+    : env_(env), other_(&cp), kinds_(cp), hex_(cp) {}
 
 std::string CFolvetDoc::GetTitle() const {
   const std::size_t slash = m_strPathName.find_last_of('/');
@@ -290,7 +257,7 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
       std::uint64_t end = 0;
       const std::uint64_t size = source.Span(next, end) ? end - next + have : status.size;
       const std::uint64_t need = EstimateLinesMemory(size, text, layout.CPL, layout.LPC);
-      const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : AvailableMemory();
+      const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : env_.AvailableMemory();
       if (need > limit) {
         m_nSheets = 0;
         return platform::Status::Error(platform::StatusCode::kTooLarge,
@@ -490,30 +457,27 @@ void CFolvetDoc::ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std
 }
 
 platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDeviceSet& set) {
-  const std::string full = AbsolutePath(path);
-  struct stat st {};
-  if (::stat(full.c_str(), &st) != 0) {
-    return CannotOpenErrno(full, errno);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    return NotRegular(full);
-  }
-  if (!platform::CanShutOutWriters(full)) {
+  const std::string full = AbsolutePath(env_, path);
+  const std::optional<platform::FileInfo> found = env_.Stat(full, platform::Links::kFollow);
+  if (!found) return CannotOpenErrno(full, errno);
+  if (!found->regular) return NotRegular(full);
+  if (!env_.CanShutOutWriters(full)) {
     // Tell an unreadable file apart from one that another program is writing.
     OpenFile probe;
-    struct stat ignored {};
-    platform::Status why = OpenRegular(full, probe, ignored);
+    platform::FileInfo ignored;
+    platform::Status why = OpenRegular(env_, full, probe, ignored);
     if (!why.ok()) return why;
     return platform::Status::Error(platform::StatusCode::kBusy,
                                    CannotOpen(full, "他のプログラムが書き込み中です。"));
   }
   OpenFile file;
-  platform::Status opened = OpenRegular(full, file, st);
+  platform::FileInfo info;
+  platform::Status opened = OpenRegular(env_, full, file, info);
   if (!opened.ok()) return opened;
   m_strPathName = full;
   m_lines.clear();
-  FdSource source(file.fd(), StatusOf(full, st).size);
-  return ReadDocument(source, StatusOf(full, st), set);
+  FdSource source(file.fd(), info.size);
+  return ReadDocument(source, StatusOf(full, info), set);
 }
 
 CFolvetDoc::ReloadResult CFolvetDoc::Reload(const CDeviceSet& set, platform::Status* error) {
@@ -521,14 +485,15 @@ CFolvetDoc::ReloadResult CFolvetDoc::Reload(const CDeviceSet& set, platform::Sta
   // Without lines there is nothing to page through; the file's status stays as it was.
   m_nSheets = 0;
   if (m_strPathName.empty()) return ReloadResult::kNotOpened;
-  struct stat st {};
-  if (::stat(m_strPathName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      !platform::CanOpenExclusive(m_strPathName)) {
+  const std::optional<platform::FileInfo> found =
+      env_.Stat(m_strPathName, platform::Links::kFollow);
+  if (!found || !found->regular || !env_.CanOpenExclusive(m_strPathName)) {
     return ReloadResult::kNotOpened;
   }
   OpenFile file;
-  if (!OpenRegular(m_strPathName, file, st).ok()) return ReloadResult::kNotOpened;
-  const FileStatus fs = StatusOf(m_strPathName, st);
+  platform::FileInfo info;
+  if (!OpenRegular(env_, m_strPathName, file, info).ok()) return ReloadResult::kNotOpened;
+  const FileStatus fs = StatusOf(m_strPathName, info);
   FdSource source(file.fd(), fs.size);
   platform::Status read = ReadDocument(source, fs, set);
   if (read.ok()) return ReloadResult::kReread;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "fake_env.h"
 #include "platform/registry.h"
 #include "setup/messages.h"
 #include "setup/step_context.h"
@@ -96,7 +97,7 @@ class SetupWorld {
   setup::ProgramFlags flags;
   setup::FakeDialog dialog;
   setup::FakeMessageBoxes messages;
-  setup::FakeSystemActions system;
+  testing_support::FakeEnv system;
 };
 
 }  // namespace setup_test

@@ -162,7 +162,7 @@ TEST(LinesMemory, EstimateFollowsTheMeasuredPeaks) {
   EXPECT_NEAR(static_cast<double>(EstimateLinesMemory(mb100, false, 80, 64)) / mb100, 5.3, 0.1);
   // Rows cut in three (38 cells) take three line starts each.
   EXPECT_GT(EstimateLinesMemory(mb100, false, 38, 64), EstimateLinesMemory(mb100, false, 80, 64));
-  EXPECT_GT(AvailableMemory(), std::uint64_t{1} << 20);
+  EXPECT_GT(platform::DefaultEnv().AvailableMemory(), std::uint64_t{1} << 20);
 }
 
 TEST_F(DocumentFile, ReloadOfAGoneOrBusyFileLeavesAnEmptyDocument) {
