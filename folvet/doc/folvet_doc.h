@@ -15,6 +15,7 @@
 #include "folvet/text/display_lines.h"
 #include "folvet/text/hex_dump.h"
 #include "folvet/text/line_builder.h"
+#include "folvet/text/parallel_read.h"
 #include "platform/codepage.h"
 #include "platform/env.h"
 #include "platform/status.h"
@@ -87,18 +88,13 @@ class CFolvetDoc {
   FileStatus m_fileStatus;  // the file as it was last read
 
  private:
-  void ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof, int tab,
-                int cpl, platform::Status& status);
   void ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof,
                    int lpc, int cpl, platform::Status& status);
 
-  static constexpr std::size_t kMaxReadThreads = 8;
-
   platform::Env& env_;
-  const platform::CodePage* other_;
+  const platform::CodePage* other_;  // the code page of files that are not UTF-8
   std::uint64_t memory_limit_ = 0;
-  std::uint64_t parallel_threshold_ = std::uint64_t{8} << 20;
-  std::size_t parallel_threads_ = 0;  // the code page of files that are not UTF-8
+  ParallelRead parallel_;
   ByteKinds kinds_;
   HexDumpFormatter hex_;
   std::string m_strPathName;
