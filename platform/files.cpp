@@ -232,7 +232,8 @@ std::optional<std::string> MakeTempFile(const std::string& prefix, const std::st
 
 Status MoveToTrash(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return Status::Error(ErrnoText("Cannot trash", path));
+  if (lstat(path.c_str(), &st) != 0)
+    return Status::FromErrno(errno, ErrnoText("Cannot trash", path));
   GFile* file = g_file_new_for_path(path.c_str());
   GError* error = nullptr;
   const bool trashed = g_file_trash(file, nullptr, &error);
@@ -256,7 +257,7 @@ Status SetLastWriteTime(const std::string& path, std::int64_t seconds) {
   times[1].tv_sec = static_cast<time_t>(seconds);
   times[1].tv_nsec = 0;
   if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-    return Status::Error(ErrnoText("Cannot set the time of", path));
+    return Status::FromErrno(errno, ErrnoText("Cannot set the time of", path));
   }
   return Status::Ok();
 }
@@ -280,7 +281,7 @@ bool DirectoryExists(const std::string& path) {
 Status SetAttributesNormal(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-    return Status::Error(ErrnoText("Cannot make writable", path));
+    return Status::FromErrno(errno, ErrnoText("Cannot make writable", path));
   }
   return Status::Ok();
 }
@@ -312,7 +313,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 Status WriteFileAtomic(const std::string& path, std::string_view data) {
-  if (path.empty()) return Status::Error("No file name");
+  if (path.empty()) return Status::Error(StatusCode::kInvalid, "No file name");
   // Write through a symbolic link to its target, so the link stays a link.
   std::string target = path;
   struct stat st;
@@ -323,10 +324,11 @@ Status WriteFileAtomic(const std::string& path, std::string_view data) {
     }
   }
   const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return Status::Error("Not a regular file: " + target);
+  if (exists && !S_ISREG(st.st_mode))
+    return Status::Error(StatusCode::kInvalid, "Not a regular file: " + target);
   // A read-only file stays as it is, even though its folder would let us replace it.
   if (exists && access(target.c_str(), W_OK) != 0)
-    return Status::Error(ErrnoText("Cannot write", target));
+    return Status::FromErrno(errno, ErrnoText("Cannot write", target));
 
   std::string temp;
   int fd = -1;
@@ -335,10 +337,10 @@ Status WriteFileAtomic(const std::string& path, std::string_view data) {
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return Status::Error(ErrnoText("Cannot create a file beside", target));
+  if (fd < 0) return Status::FromErrno(errno, ErrnoText("Cannot create a file beside", target));
 
   auto fail = [&](const std::string& what) {
-    Status status = Status::Error(ErrnoText(what, target));
+    Status status = Status::FromErrno(errno, ErrnoText(what, target));
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
     return status;

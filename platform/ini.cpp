@@ -109,8 +109,8 @@ Status LoadForWrite(const std::string& path, IniText* ini) {
     return Status::Ok();
   }
   std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) return Status::Error("Cannot read " + path);
-  if (access(path.c_str(), W_OK) != 0) return Status::Error("Cannot write " + path);
+  if (!text) return Status::Error(StatusCode::kIoError, "Cannot read " + path);
+  if (access(path.c_str(), W_OK) != 0) return Status::FromErrno(errno, "Cannot write " + path);
   *ini = Parse(std::move(*text));
   return Status::Ok();
 }
@@ -156,11 +156,11 @@ bool HasLineBreak(const std::string& s) {
 Status CheckNames(const std::string& section, const std::string& key) {
   if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos ||
       platform::Trim(section) != section) {
-    return Status::Error("Invalid section name: " + section);
+    return Status::Error(StatusCode::kInvalid, "Invalid section name: " + section);
   }
   if (key.empty() || HasLineBreak(key) || key.find('=') != std::string::npos ||
       platform::Trim(key) != key || key.front() == '[' || key.front() == ';') {
-    return Status::Error("Invalid key name: " + key);
+    return Status::Error(StatusCode::kInvalid, "Invalid key name: " + key);
   }
   return Status::Ok();
 }
@@ -228,7 +228,8 @@ Status IniWriteString(const std::string& path, const std::string& section, const
                       const std::string& value) {
   Status names = CheckNames(section, key);
   if (!names) return names;
-  if (HasLineBreak(value)) return Status::Error("Value for " + key + " has a line break");
+  if (HasLineBreak(value))
+    return Status::Error(StatusCode::kInvalid, "Value for " + key + " has a line break");
   IniText ini;
   Status loaded = LoadForWrite(path, &ini);
   if (!loaded) return loaded;

@@ -175,12 +175,12 @@ void MakeAssociations(StepContext& context, bool create) {
   // entries and removing takes away exactly what was made. On a version-up the log of
   // the installed Setup.ini goes too: the new one replaces that file.
   const DesktopPlaces places = DesktopPlaces::FromFolders(context.folders);
-  RemoveDesktopAssociations(places, DesktopTools(), context.ini);
+  RemoveDesktopAssociations(places, context.env, context.ini);
   const std::string install_text = context.dialog.InstallFolderText();
   if (create && !install_text.empty()) {
     const SetupIni installed(JoinPath(ToSlashes(install_text), "Setup.ini"));
     if (installed.path() != context.ini.path()) {
-      RemoveDesktopAssociations(places, DesktopTools(), installed);
+      RemoveDesktopAssociations(places, context.env, installed);
     }
   }
   std::vector<DesktopAssociation> desktop;
@@ -193,7 +193,7 @@ void MakeAssociations(StepContext& context, bool create) {
     }
   }
   context.registry.Flush(RegRoot::kClassesRoot);
-  if (create) AddDesktopAssociations(places, DesktopTools(), context.ini, desktop);
+  if (create) AddDesktopAssociations(places, context.env, context.ini, desktop);
 }
 
 }  // namespace setup

@@ -29,102 +29,6 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-Status Errno(const std::string& what, const std::string& path) {
-  return Status::Error(what + " " + path + ": " + std::strerror(errno));
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Copies the open source into `out` and gives it the source's permission bits and times.
-Status CopyContents(int in, const struct stat& st, int out, const std::string& out_path) {
-  char buffer[1 << 16];
-  while (true) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Errno("cannot read the source for", out_path);
-    }
-    if (n == 0) break;
-    if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) return Errno("cannot write", out_path);
-  }
-  if (::fchmod(out, st.st_mode & 07777) != 0) return Errno("cannot set permissions of", out_path);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (::futimens(out, times) != 0) return Errno("cannot set the time of", out_path);
-  if (::fsync(out) != 0) return Errno("cannot write", out_path);
-  return Status::Ok();
-}
-
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-// Opens a regular file for copying from.
-int OpenSource(const std::string& source, struct stat* st, Status* status) {
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *status = Errno("cannot open", source);
-    return -1;
-  }
-  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    ::close(fd);
-    *status = Status::Error(source + " is not a file");
-    return -1;
-  }
-  return fd;
-}
-
-// Copies the source into a new temporary file "<folder>/<prefix>XXXXXX"; returns its path.
-Status CopyToNewTemp(const std::string& source, const std::string& folder,
-                     const std::string& prefix, std::string* temp_path) {
-  struct stat st;
-  Status status;
-  FdCloser in(OpenSource(source, &st, &status));
-  if (in.get() < 0) return status;
-  std::string pattern = JoinPath(folder, prefix + "XXXXXX");
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  FdCloser out(::mkostemp(name.data(), O_CLOEXEC));
-  if (out.get() < 0) return Errno("cannot create a file in", folder);
-  *temp_path = name.data();
-  status = CopyContents(in.get(), st, out.get(), *temp_path);
-  if (::close(out.release()) != 0 && status.ok()) status = Errno("cannot write", *temp_path);
-  if (!status.ok()) ::unlink(temp_path->c_str());
-  return status;
-}
-
-class Copier : public FileCopier {
- public:
-  Status Copy(const std::string& source, const std::string& destination) override {
-    return CopyFileReplacing(source, destination);
-  }
-};
-
 struct CopyEntry {
   bool not_logged = false;
   bool keep_newer = false;
@@ -159,18 +63,17 @@ class CopyRun {
  public:
   CopyRun(StepContext& ctx, const CopyOptions& options)
       : ctx_(ctx),
-        copier_(options.copier ? *options.copier : RealFileCopier()),
         pending_(options.pending.list.empty() ? PendingMoveFiles::FromEnvironment()
                                               : options.pending),
         reboot_(ctx.ini.GetInt("CopyFile", "Reboot", 0) != 0) {}
 
   // Copies one entry over its destination and logs it; the result of the entry.
   Result Copy(const CopyEntry& e) {
-    bool copied = copier_.Copy(e.source, e.destination).ok();
+    bool copied = ctx_.env.CopyFile(e.source, e.destination).ok();
     if (!copied && !reboot_) return e.ignore_failure ? kDone : kFailed;
     if (!copied) {
       if (platform::FileExists(e.destination)) platform::SetAttributesNormal(e.destination);
-      copied = copier_.Copy(e.source, e.destination).ok();
+      copied = ctx_.env.CopyFile(e.source, e.destination).ok();
       if (!copied) {
         // A destination that cannot be replaced now is replaced at the next start;
         // when not even that can be arranged the failure is reported.
@@ -194,7 +97,6 @@ class CopyRun {
 
  private:
   StepContext& ctx_;
-  FileCopier& copier_;
   PendingMoveFiles pending_;
   bool reboot_;
   int next_copied_ = 0;
@@ -233,31 +135,6 @@ std::string ListText(Msg head, const std::vector<std::string>& items, Msg tail) 
 
 }  // namespace
 
-FileCopier& RealFileCopier() {
-  static Copier copier;
-  return copier;
-}
-
-Status CopyFileReplacing(const std::string& source, const std::string& destination) {
-  struct stat dst;
-  if (::lstat(destination.c_str(), &dst) == 0) {
-    if (S_ISDIR(dst.st_mode)) return Status::Error(destination + " is a folder");
-    // A read-only destination is refused, so "set attributes to normal" has a meaning.
-    if (S_ISREG(dst.st_mode) && (dst.st_mode & S_IWUSR) == 0) {
-      return Status::Error(destination + " is read-only");
-    }
-  }
-  std::string temp;
-  Status status =
-      CopyToNewTemp(source, Parent(destination), "." + FileName(destination) + ".", &temp);
-  if (!status.ok()) return status;
-  if (::rename(temp.c_str(), destination.c_str()) != 0) {
-    status = Errno("cannot replace", destination);
-    ::unlink(temp.c_str());
-  }
-  return status;
-}
-
 int MakeDirectoryLogged(const SetupIni& ini, const std::string& raw_path, int index) {
   std::string path = raw_path;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -292,7 +169,7 @@ int CompareFileDates(const std::string& destination, const std::string& source) 
 bool CopyForReboot(const PendingMoveFiles& pending, const std::string& program,
                    const std::string& source, const std::string& destination) {
   std::string temp;
-  if (!CopyToNewTemp(source, Parent(destination), "RBT", &temp).ok()) return false;
+  if (!platform::CopyToNewTempFile(source, Parent(destination), "RBT", &temp).ok()) return false;
   if (!ScheduleRebootMove(pending, program, temp, destination).ok()) {
     ::unlink(temp.c_str());
     return false;
@@ -416,7 +293,7 @@ CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
       if (source[0] != '/') source = JoinPath(ctx.package_folder, source);
       std::string destination = JoinPath(install, FileName(source));
       // Without its uninstaller the installation could not be undone.
-      if (!RealFileCopier().Copy(source, destination).ok()) outcome.files_failed = true;
+      if (!ctx.env.CopyFile(source, destination).ok()) outcome.files_failed = true;
       run.Log(destination);
     }
   }
@@ -457,9 +334,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void CopyUnlessSame(const std::string& source, const std::string& destination) {
   if (SameFile(source, destination)) return;
-  if (!CopyFileReplacing(source, destination).ok() && platform::FileExists(destination)) {
+  if (!platform::CopyFileReplacing(source, destination).ok() && platform::FileExists(destination)) {
     platform::SetAttributesNormal(destination);
-    CopyFileReplacing(source, destination);
+    platform::CopyFileReplacing(source, destination);
   }
 }
 
@@ -473,8 +350,8 @@ void FinishInstallFolder(StepContext& ctx) {
   CopyUnlessSame(ctx.program_path, installed_program);
 
   if (ctx.flags.reboot_to_replace) {
-    if (!ctx.system.StartDeferred({installed_program, "reboot"}, kShowNormal)) {
-      ctx.system.StartDeferred({ctx.program_path, "reboot"}, kShowNormal);
+    if (!ctx.env.StartDeferred({installed_program, "reboot"}, kShowNormal)) {
+      ctx.env.StartDeferred({ctx.program_path, "reboot"}, kShowNormal);
     }
   }
 

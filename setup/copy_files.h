@@ -14,19 +14,6 @@
 
 namespace setup {
 
-// Copies one file over another. The real one writes a temporary file beside the
-// destination and renames it over, so a destination is never empty or half-written.
-class FileCopier {
- public:
-  virtual ~FileCopier() = default;
-  virtual platform::Status Copy(const std::string& source, const std::string& destination) = 0;
-};
-FileCopier& RealFileCopier();
-
-// Copy keeping the source's permission bits and last-write time. A destination that
-// is not writable by its owner (read-only) is refused, as a read-only file would be.
-platform::Status CopyFileReplacing(const std::string& source, const std::string& destination);
-
 // Creates the folder (and missing parents) and logs it in [MakedDirectory] at `index`,
 // parents first; returns the next free index.
 int MakeDirectoryLogged(const SetupIni& ini, const std::string& path, int index);
@@ -66,8 +53,7 @@ struct CopyOutcome {
 };
 
 struct CopyOptions {
-  FileCopier* copier = nullptr;  // RealFileCopier() when null
-  PendingMoveFiles pending;      // restart-time list; FromEnvironment() when list is empty
+  PendingMoveFiles pending;  // restart-time list; FromEnvironment() when list is empty
 };
 
 // The whole copy step (install sequence, "Copying files...").

@@ -31,78 +31,20 @@ namespace {
 constexpr char kAddedGroup[] = "Added Associations";
 constexpr char kDefaultGroup[] = "Default Applications";
 
-class SpawnToolRunner : public ToolRunner {
- public:
-  Result Run(const std::vector<std::string>& argv) override {
-    if (argv.empty()) return Result::kFailed;
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The tools chat on standard output; their warnings on standard error stay visible.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc == ENOENT) return Result::kMissing;
-    if (rc != 0) return Result::kFailed;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return Result::kFailed;
-    }
-    // posix_spawnp may report a missing program only through the child's exit code 127.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return Result::kMissing;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Result::kOk : Result::kFailed;
+// The desktop file id the desktop opens files of `mime` with now; empty when none or
+// unknown. "gio mime" runs in a process of its own: GIO keeps what it read of the
+// desktop's folders for the life of a process, so an answer from ours could be stale.
+std::string DefaultHandler(platform::Env& env, const std::string& mime) {
+  const std::string text = env.RunCapture({"gio", "mime", mime}, {"LC_ALL=C"}).value_or("");
+  // "Default application for “text/plain”: vim.desktop"
+  const std::string first = text.substr(0, text.find('\n'));
+  const std::size_t colon = first.rfind(": ");
+  if (first.rfind("Default application for", 0) != 0 || colon == std::string::npos) {
+    return std::string();
   }
-
-  // Asks "gio mime" in a process of its own: GIO keeps what it read of the desktop's
-  // folders for the life of a process, so an answer from ours could be stale.
-  std::string DefaultHandler(const std::string& mime) override {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return std::string();
-    std::vector<std::string> env_strings;
-    for (char** e = environ; e && *e; ++e) {
-      if (std::strncmp(*e, "LC_ALL=", 7) != 0) env_strings.emplace_back(*e);
-    }
-    env_strings.push_back("LC_ALL=C");
-    std::vector<char*> envp;
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const char* argv[] = {"gio", "mime", mime.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc =
-        posix_spawnp(&pid, "gio", &actions, nullptr, const_cast<char* const*>(argv), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    if (rc == 0) {
-      char buffer[4096];
-      ssize_t n;
-      while ((n = ::read(out[0], buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-      }
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-    ::close(out[0]);
-    // "Default application for “text/plain”: vim.desktop"
-    const std::string first = text.substr(0, text.find('\n'));
-    const std::size_t colon = first.rfind(": ");
-    if (first.rfind("Default application for", 0) != 0 || colon == std::string::npos) {
-      return std::string();
-    }
-    const std::string id = first.substr(colon + 2);
-    return id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0 ? id : std::string();
-  }
-};
+  const std::string id = first.substr(colon + 2);
+  return id.size() > 8 && platform::EndsWith(id, ".desktop") ? id : std::string();
+}
 
 using platform::EndsWith;
 using platform::Lower;
@@ -278,22 +220,13 @@ std::string ReadOrEmpty(const std::string& path) {
   return text ? *text : std::string();
 }
 
-void UpdateMimeDatabase(ToolRunner& tools, const DesktopPlaces& places) {
+void UpdateMimeDatabase(platform::Env& env, const DesktopPlaces& places) {
   if (platform::DirectoryExists(places.MimeFolder())) {
-    tools.Run({"update-mime-database", places.MimeFolder()});
+    env.Run({"update-mime-database", places.MimeFolder()});
   }
 }
 
 }  // namespace
-
-std::unique_ptr<ToolRunner> NewToolRunner() {
-  return std::make_unique<SpawnToolRunner>();
-}
-
-ToolRunner& DesktopTools() {
-  static SpawnToolRunner runner;
-  return runner;
-}
 
 DesktopPlaces DesktopPlaces::FromFolders(const SystemFolders& folders) {
   DesktopPlaces places;
@@ -491,7 +424,7 @@ std::string MimeAppsRemove(const std::string& text, const std::string& group,
   return Join(lines);
 }
 
-void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, const SetupIni& ini,
+void AddDesktopAssociations(const DesktopPlaces& places, platform::Env& env, const SetupIni& ini,
                             const std::vector<DesktopAssociation>& associations) {
   const std::string apps = places.ApplicationsFolder();
   const std::string list_path = places.MimeAppsList();
@@ -526,7 +459,7 @@ void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, cons
     std::string kept_default;
     if (known && !a.force &&
         !MimeAppsValue(ReadOrEmpty(list_path), kDefaultGroup, mime).has_value()) {
-      kept_default = tools.DefaultHandler(mime);
+      kept_default = DefaultHandler(env, mime);
       if (kept_default == id) kept_default.clear();
     }
     platform::MakePath(apps);
@@ -560,11 +493,11 @@ void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, cons
     ++count;
     ini.WriteInt(kDesktopLogSection, "Count", count);
   }
-  if (mime_changed) UpdateMimeDatabase(tools, places);
-  if (entries_changed) RefreshDesktopDatabase(tools, apps);
+  if (mime_changed) UpdateMimeDatabase(env, places);
+  if (entries_changed) RefreshDesktopDatabase(env, apps);
 }
 
-void RemoveDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools,
+void RemoveDesktopAssociations(const DesktopPlaces& places, platform::Env& env,
                                const SetupIni& ini) {
   const int count = ini.GetInt(kDesktopLogSection, "Count", 0);
   if (count <= 0) return;  // nothing logged; and a Setup.ini is never made just for this
@@ -620,18 +553,18 @@ void RemoveDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools,
       std::error_code ec;
       std::filesystem::remove_all(places.MimeFolder(), ec);
     } else {
-      UpdateMimeDatabase(tools, places);
+      UpdateMimeDatabase(env, places);
     }
   }
-  if (entries_changed) RefreshDesktopDatabase(tools, apps);
+  if (entries_changed) RefreshDesktopDatabase(env, apps);
   for (const char* key : {"Count", "MimeAppsCreated", "MimeFolderCreated"}) {
     ini.Write(kDesktopLogSection, key, "");
   }
 }
 
-void RefreshDesktopDatabase(ToolRunner& tools, const std::string& applications_folder) {
+void RefreshDesktopDatabase(platform::Env& env, const std::string& applications_folder) {
   if (applications_folder.empty() || !platform::DirectoryExists(applications_folder)) return;
-  tools.Run({"update-desktop-database", "-q", applications_folder});
+  env.Run({"update-desktop-database", "-q", applications_folder});
 }
 
 }  // namespace setup

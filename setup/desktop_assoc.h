@@ -5,7 +5,7 @@
 //
 // MIME types come from shared-mime-info's globs2 files, read here directly so this
 // library stays free of Qt. Helper programs (update-mime-database,
-// update-desktop-database) run through ToolRunner, never through a shell.
+// update-desktop-database) run through the Env, never through a shell.
 #pragma once
 
 #include <memory>
@@ -13,28 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "setup/paths.h"
 #include "setup/setup_ini.h"
 
 namespace setup {
-
-// Runs a helper program and waits for it.
-class ToolRunner {
- public:
-  enum class Result { kOk, kFailed, kMissing };
-  virtual ~ToolRunner() = default;
-  virtual Result Run(const std::vector<std::string>& argv) = 0;
-  // The desktop file id the desktop opens files of `mime` with now; empty when none or
-  // unknown.
-  virtual std::string DefaultHandler(const std::string& mime) {
-    (void)mime;
-    return std::string();
-  }
-};
-
-// posix_spawnp from PATH with standard output discarded; kMissing when the program is
-// not installed.
-std::unique_ptr<ToolRunner> NewToolRunner();
 
 // The folders the desktop reads associations from.
 struct DesktopPlaces {
@@ -111,17 +94,15 @@ extern const char kDesktopLogSection[];
 // desktop would take the first added entry). Otherwise Verb names it; `force` also makes
 // it the default. An extension no type
 // knows gets application/x-<kind> declared in the user's MIME database.
-void AddDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, const SetupIni& ini,
+void AddDesktopAssociations(const DesktopPlaces& places, platform::Env& env, const SetupIni& ini,
                             const std::vector<DesktopAssociation>& associations);
 
 // Undoes everything the log records and empties the log.
-void RemoveDesktopAssociations(const DesktopPlaces& places, ToolRunner& tools, const SetupIni& ini);
+void RemoveDesktopAssociations(const DesktopPlaces& places, platform::Env& env,
+                               const SetupIni& ini);
 
 // update-desktop-database on a folder of desktop entries, so menus and handlers show
 // changes at once; nothing when the tool is not installed or the folder is missing.
-void RefreshDesktopDatabase(ToolRunner& tools, const std::string& applications_folder);
-
-// The runner setup's steps use.
-ToolRunner& DesktopTools();
+void RefreshDesktopDatabase(platform::Env& env, const std::string& applications_folder);
 
 }  // namespace setup

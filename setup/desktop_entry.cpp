@@ -219,7 +219,8 @@ platform::Status WriteDesktopEntry(const std::string& path, const Shortcut& shor
   if (!status) return status;
   const mode_t mode = executable ? 0755 : 0644;
   if (chmod(path.c_str(), mode) != 0) {
-    return platform::Status::Error("cannot set the mode of " + path + ": " + strerror(errno));
+    return platform::Status::FromErrno(errno,
+                                       "cannot set the mode of " + path + ": " + strerror(errno));
   }
   return platform::Status::Ok();
 }

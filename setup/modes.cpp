@@ -44,16 +44,16 @@ std::string JoinChosenFolder(const std::string& chosen, const std::string& name)
   return JoinPath(chosen, name);
 }
 
-void AskForRestart(MessageBoxes& messages, SystemActions& system, const std::string& caption,
+void AskForRestart(MessageBoxes& messages, platform::Env& env, const std::string& caption,
                    Msg question) {
   if (messages.Ask(Text(question), caption, Buttons::kYesNo, Icon::kQuestion, Answer::kNo) ==
       Answer::kYes) {
-    RebootWindows(system);
+    RebootWindows(env);
   }
 }
 
-int RunRemoveMode(SystemActions& system, const std::string& program_path) {
-  system.Sleep(kFollowUpDelayMs);
+int RunRemoveMode(platform::Env& env, const std::string& program_path) {
+  env.Sleep(kFollowUpDelayMs);
   const int code = RemoveSelf(program_path);
   // Fixed folders the installation had to create (~/.local/opt) are empty only now.
   if (const char* folders = std::getenv(kEmptyFoldersVariable)) {
@@ -65,14 +65,14 @@ int RunRemoveMode(SystemActions& system, const std::string& program_path) {
   return code;
 }
 
-int RunRebootMode(MessageBoxes& messages, SystemActions& system, const SetupIni& ini) {
-  system.Sleep(kFollowUpDelayMs);
-  AskForRestart(messages, system, ini.Caption(), Msg::kRebootAfterReplace);
+int RunRebootMode(MessageBoxes& messages, platform::Env& env, const SetupIni& ini) {
+  env.Sleep(kFollowUpDelayMs);
+  AskForRestart(messages, env, ini.Caption(), Msg::kRebootAfterReplace);
   return 0;
 }
 
 int RunExitChecks(const ProgramFlags& flags, const SetupIni& ini, const std::string& program_path,
-                  MessageBoxes& messages, SystemActions& system) {
+                  MessageBoxes& messages, platform::Env& env) {
   if (flags.failed) return 1;
   if (flags.state != SetupState::kUninstalled) return 0;
   if (!flags.reboot_to_delete) {
@@ -85,12 +85,12 @@ int RunExitChecks(const ProgramFlags& flags, const SetupIni& ini, const std::str
     // The uninstall may already have trashed the program file (this system lets a
     // running program's file go); then there is nothing to relaunch, and the folder is
     // removed here, as the "remove" run would have done.
-    if (!platform::FileExists(program_path) || !RelaunchForRemoval(system, program_path)) {
+    if (!platform::FileExists(program_path) || !RelaunchForRemoval(env, program_path)) {
       RemoveSelf(program_path);
     }
     return 0;
   }
-  AskForRestart(messages, system, ini.Caption(), Msg::kRebootAfterUninstall);
+  AskForRestart(messages, env, ini.Caption(), Msg::kRebootAfterUninstall);
   return 0;
 }
 

@@ -38,19 +38,19 @@ std::string JoinChosenFolder(const std::string& chosen, const std::string& name)
 // The restart question with the given text (kRebootAfterUninstall or
 // kRebootAfterReplace); Yes asks the system to restart. No is the default button, so a
 // run without anybody to answer never restarts the machine.
-void AskForRestart(MessageBoxes& messages, SystemActions& system, const std::string& caption,
+void AskForRestart(MessageBoxes& messages, platform::Env& env, const std::string& caption,
                    Msg question);
 
 // The "remove" run: waits, then deletes the program file and its folder. Exit code.
-int RunRemoveMode(SystemActions& system, const std::string& program_path);
+int RunRemoveMode(platform::Env& env, const std::string& program_path);
 // The "reboot" run: waits, then asks for the restart. Exit code.
-int RunRebootMode(MessageBoxes& messages, SystemActions& system, const SetupIni& ini);
+int RunRebootMode(MessageBoxes& messages, platform::Env& env, const SetupIni& ini);
 
 // What happens once the dialog has ended: after an uninstall the working Setup.ini goes
 // to the trash and a "remove" run is started (or, when the program file is gone already,
 // its folder is removed at once), or, when leftovers wait for a restart, the restart
 // question is asked. Any other run just ends. Returns the exit code.
 int RunExitChecks(const ProgramFlags& flags, const SetupIni& ini, const std::string& program_path,
-                  MessageBoxes& messages, SystemActions& system);
+                  MessageBoxes& messages, platform::Env& env);
 
 }  // namespace setup

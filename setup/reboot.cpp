@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,8 +17,6 @@
 #include "platform/xdg.h"
 #include "setup/copy_files.h"
 #include "setup/paths.h"
-
-extern char** environ;
 
 namespace setup {
 
@@ -116,7 +113,8 @@ std::string ExecArgument(const std::string& arg) {
 platform::Status WriteAutostartEntry(const std::string& path, const std::string& program) {
   for (char c : program) {
     if (static_cast<unsigned char>(c) < 0x20) {
-      return platform::Status::Error("the setup program's path cannot start from a desktop entry");
+      return platform::Status::Error(platform::StatusCode::kInvalid,
+                                     "the setup program's path cannot start from a desktop entry");
     }
   }
   std::string text =
@@ -132,43 +130,6 @@ platform::Status WriteAutostartEntry(const std::string& path, const std::string&
   platform::MakePath(Parent(path));
   return platform::WriteFileAtomic(path, text);
 }
-
-std::string ResolveProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path_env = std::getenv("PATH");
-  std::string path = path_env ? path_env : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string candidate = JoinPath(path.substr(start, end - start), name);
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return name;
-}
-
-class RealSystemActions : public SystemActions {
- public:
-  bool StartDetached(const std::vector<std::string>& argv, int show,
-                     const std::string& folder) override {
-    return SpawnDetached(argv, show, folder, false);
-  }
-  bool StartDeferred(const std::vector<std::string>& argv, int show) override {
-    return StartDeferredProcess(argv, show);
-  }
-  bool OpenDocument(const std::string& path) override {
-    return SpawnDetached({"xdg-open", path}, kShowDefault, std::string(), false);
-  }
-  bool RequestReboot() override { return RequestSystemReboot(); }
-  void Sleep(int milliseconds) override {
-    struct timespec ts {
-      milliseconds / 1000, (milliseconds % 1000) * 1000000L
-    };
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-  }
-};
 
 }  // namespace
 
@@ -201,7 +162,7 @@ std::string EnsureCarrier(const PendingMoveFiles& files, const std::string& prog
     source = "/proc/self/exe";
   }
   platform::MakePath(Parent(files.carrier));
-  if (!CopyFileReplacing(source, files.carrier).ok()) return program;
+  if (!platform::CopyFileReplacing(source, files.carrier).ok()) return program;
   return files.carrier;
 }
 
@@ -211,7 +172,7 @@ platform::Status ScheduleRebootMove(const PendingMoveFiles& files, const std::st
                                     const std::string& source,
                                     const std::optional<std::string>& target) {
   if (source.empty() || (target && target->empty())) {
-    return platform::Status::Error("empty path");
+    return platform::Status::Error(platform::StatusCode::kInvalid, "empty path");
   }
   std::string record;
   record += target ? kRename : kDelete;
@@ -263,67 +224,8 @@ PendingMovesResult RunPendingMoves(const PendingMoveFiles& files) {
   return result;
 }
 
-bool SpawnDetached(const std::vector<std::string>& argv, int show, const std::string& folder,
-                   bool deferred) {
-  if (argv.empty() || argv[0].empty()) return false;
-  // Everything the children need is prepared before fork: after it only system calls.
-  const std::string program = ResolveProgram(argv[0]);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> env_strings;
-  for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "WINDOW_SHOW_COMMAND=", 20) != 0) env_strings.emplace_back(*e);
-  }
-  if (show != kShowDefault) env_strings.push_back("WINDOW_SHOW_COMMAND=" + std::to_string(show));
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
-  pid_t child = ::fork();
-  if (child < 0) {
-    ::close(report[0]);
-    ::close(report[1]);
-    return false;
-  }
-  if (child == 0) {
-    // The middle process ends at once, so the program is nobody's child but init's.
-    ::close(report[0]);
-    ::setsid();
-    pid_t grandchild = ::fork();
-    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    int err = 0;
-    if (deferred && ::setpriority(PRIO_PROCESS, 0, 19) != 0) err = errno;
-    if (err == 0 && !folder.empty() && ::chdir(folder.c_str()) != 0) err = errno;
-    if (err == 0) {
-      ::execve(program.c_str(), args.data(), envp.data());
-      err = errno;
-    }
-    ssize_t ignored = ::write(report[1], &err, sizeof err);
-    (void)ignored;
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  int err = 0;
-  ssize_t n;
-  while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-  }
-  ::close(report[0]);
-  bool middle_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return middle_ok && n == 0;
-}
-
-bool RelaunchForRemoval(SystemActions& system, const std::string& program_path) {
-  return system.StartDeferred({program_path, "remove"}, kShowDefault);
+bool RelaunchForRemoval(platform::Env& env, const std::string& program_path) {
+  return env.StartDeferred({program_path, "remove"}, kShowDefault);
 }
 
 int RemoveSelf(const std::string& program_path) {
@@ -333,32 +235,8 @@ int RemoveSelf(const std::string& program_path) {
   return 0;
 }
 
-bool RebootWindows(SystemActions& system) {
-  return system.RequestReboot();
-}
-
-bool RequestSystemReboot() {
-  if (const char* log = std::getenv("SETUP_REBOOT_LOG"); log && *log) {
-    int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, "reboot\n", 7) == 7;
-    ::close(fd);
-    return ok;
-  }
-  pid_t pid;
-  const char* argv[] = {"systemctl", "reboot", nullptr};
-  if (::posix_spawnp(&pid, "systemctl", nullptr, nullptr, const_cast<char* const*>(argv),
-                     environ) != 0) {
-    return false;
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::unique_ptr<SystemActions> NewSystemActions() {
-  return std::make_unique<RealSystemActions>();
+bool RebootWindows(platform::Env& env) {
+  return env.RequestReboot();
 }
 
 }  // namespace setup

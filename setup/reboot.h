@@ -53,29 +53,14 @@ struct PendingMovesResult {
 // carrier copy.
 PendingMovesResult RunPendingMoves(const PendingMoveFiles& files);
 
-// Starts a process detached (its own session), at nice 19 with "/" as its folder when
-// `deferred`; the show command travels as WINDOW_SHOW_COMMAND (not for kShowDefault).
-bool SpawnDetached(const std::vector<std::string>& argv, int show, const std::string& folder,
-                   bool deferred);
-inline bool StartDeferredProcess(const std::vector<std::string>& argv, int show) {
-  return SpawnDetached(argv, show, "/", true);
-}
-
 // Environment variable of the "remove" run: empty folders to remove after the program's
 // own, one path a line, deepest first.
 extern const char kEmptyFoldersVariable[];  // "SETUP_REMOVE_EMPTY_FOLDERS"
 
 // Starts "<program> remove" deferred: that run removes the program file and its folder.
-bool RelaunchForRemoval(SystemActions& system, const std::string& program_path);
+bool RelaunchForRemoval(platform::Env& env, const std::string& program_path);
 // Deletes the program file, then its folder when that is empty. Returns the exit code (0).
 int RemoveSelf(const std::string& program_path);
-// Asks for the restart through the system actions.
-bool RebootWindows(SystemActions& system);
-// The real restart request: "systemctl reboot", or, when SETUP_REBOOT_LOG names a file,
-// a line "reboot" appended to that file instead (tests, dry runs).
-bool RequestSystemReboot();
-
-// The real system actions (processes, xdg-open, restart).
-std::unique_ptr<SystemActions> NewSystemActions();
-
+// Asks for the restart through the Env.
+bool RebootWindows(platform::Env& env);
 }  // namespace setup

@@ -82,13 +82,13 @@ void StartProgram(StepContext& context, const Go2Entry& go) {
   bool started = false;
   if (!program.empty()) {
     if (IsDocumentOrFolder(program)) {
-      started = context.system.OpenDocument(program);
+      started = context.env.OpenWithDesktop(program);
     } else {
       std::vector<std::string> argv{program};
       for (auto& arg : SplitCommandLine(ExpandEnvironmentVariables(split.parameters))) {
         argv.push_back(arg);
       }
-      started = context.system.StartDetached(argv, ShowCommandForMode(go.mode), std::string());
+      started = context.env.StartDetached(argv, ShowCommandForMode(go.mode), std::string());
     }
   }
   if (!started && !EqualNoCase(go.mode, "hide")) {

@@ -178,7 +178,7 @@ void MakeMenuShortcuts(StepContext& context, const SetupIni& ini, bool create) {
     });
     rmdir(folders.menu.c_str());
     ini.MarkOptionRemoved("Menu");
-    RefreshDesktopDatabase(DesktopTools(), folders.programs);
+    RefreshDesktopDatabase(context.env, folders.programs);
     return;
   }
 
@@ -191,7 +191,7 @@ void MakeMenuShortcuts(StepContext& context, const SetupIni& ini, bool create) {
       made = true;
       break;
     }
-    if (attempt + 1 < kMenuFolderAttempts) context.system.Sleep(kMenuFolderRetryMs);
+    if (attempt + 1 < kMenuFolderAttempts) context.env.Sleep(kMenuFolderRetryMs);
   }
   if (!made) {
     context.messages.Show(folders.menu, Text(Msg::kMenuFailedCaption), Icon::kWarning);
@@ -210,10 +210,10 @@ void MakeMenuShortcuts(StepContext& context, const SetupIni& ini, bool create) {
   });
 
   // Menus show the new entries at once.
-  RefreshDesktopDatabase(DesktopTools(), folders.programs);
+  RefreshDesktopDatabase(context.env, folders.programs);
   // Removing succeeds only when nothing was made in it.
   if (rmdir(folders.menu.c_str()) != 0 && ini.GetInt("Menu", "Open", 0) != 0) {
-    context.system.OpenDocument(folders.menu);
+    context.env.OpenWithDesktop(folders.menu);
   }
 }
 
@@ -230,7 +230,7 @@ void RemoveOldMenu(StepContext& context) {
     if (!name->in_programs) RemoveSubfolders(folders.menu, *name);
   });
   rmdir(folders.menu.c_str());
-  RefreshDesktopDatabase(DesktopTools(), folders.programs);
+  RefreshDesktopDatabase(context.env, folders.programs);
 }
 
 void MakeSendToShortcuts(StepContext& context, const SetupIni& ini, bool create) {
@@ -296,12 +296,12 @@ bool OpenShortcut(StepContext& context, const std::string& link_path) {
       std::vector<std::string> argv = ParseExec(exec->second);
       if (!argv.empty()) {
         auto path = keys->find("Path");
-        return context.system.StartDetached(argv, kShowDefault,
-                                            path == keys->end() ? std::string() : path->second);
+        return context.env.StartDetached(argv, kShowDefault,
+                                         path == keys->end() ? std::string() : path->second);
       }
     }
   }
-  return context.system.OpenDocument(link_path);
+  return context.env.OpenWithDesktop(link_path);
 }
 
 void StartAfterInstall(StepContext& context) {

@@ -1,12 +1,13 @@
 // What every install and uninstall step works with: the working Setup.ini, the
 // program's own file, the registry, the run's flags, and small interfaces to the
-// setup dialog, to message boxes and to the system (process start, restart), so the
+// setup dialog, to message boxes and the Env (files, process start, restart), so the
 // steps run unchanged under tests. StepContext only refers to objects its creator owns.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "platform/registry.h"
 #include "setup/paths.h"
 #include "setup/setup_ini.h"
@@ -82,25 +83,7 @@ constexpr int kShowHide = 0;
 constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
 constexpr int kShowMinNoActive = 7;
-constexpr int kShowDefault = 10;
-
-// The system services setup asks for. The real one is NewSystemActions() (reboot.h).
-class SystemActions {
- public:
-  virtual ~SystemActions() = default;
-  // Starts a program detached (own session, no shell); `show` travels as
-  // WINDOW_SHOW_COMMAND unless it is kShowDefault. An empty folder keeps ours.
-  virtual bool StartDetached(const std::vector<std::string>& argv, int show,
-                             const std::string& folder) = 0;
-  // As StartDetached, at idle priority (nice 19) with "/" as its folder: it runs in
-  // earnest only once this process has ended or waits.
-  virtual bool StartDeferred(const std::vector<std::string>& argv, int show) = 0;
-  // Opens a document or folder with the desktop's default application.
-  virtual bool OpenDocument(const std::string& path) = 0;
-  // Asks the login manager to restart the system.
-  virtual bool RequestReboot() = 0;
-  virtual void Sleep(int milliseconds) = 0;
-};
+using platform::kShowDefault;
 
 struct StepContext {
   SetupIni ini;                // the working Setup.ini
@@ -111,7 +94,7 @@ struct StepContext {
   ProgramFlags& flags;
   DialogState& dialog;
   MessageBoxes& messages;
-  SystemActions& system;
+  platform::Env& env;  // files and programs
 
   PathSources paths() const { return PathSources{registry, folders}; }
   // [Root] Named: the install folder once the copy step has started.

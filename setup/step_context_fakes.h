@@ -1,6 +1,6 @@
-// Test doubles for the step context's interfaces: a dialog with settable state, message
-// boxes that record what they show and answer from a script, and system actions that
-// record starts, opens and restart requests instead of doing them.
+// Test doubles for the step context's interfaces: a dialog with settable state and
+// message boxes that record what they show and answer from a script. The Env's double
+// is tests/support/fake_env.h.
 #pragma once
 
 #include <deque>
@@ -53,41 +53,6 @@ class FakeMessageBoxes : public MessageBoxes {
     answers.pop_front();
     return a;
   }
-};
-
-class FakeSystemActions : public SystemActions {
- public:
-  struct Start {
-    std::vector<std::string> argv;
-    int show;
-    std::string folder;
-    bool deferred;
-  };
-  std::vector<Start> starts;
-  std::vector<std::string> opened;
-  int reboot_requests = 0;
-  int slept_ms = 0;
-  bool start_result = true;
-  bool open_result = true;
-
-  bool StartDetached(const std::vector<std::string>& argv, int show,
-                     const std::string& folder) override {
-    starts.push_back({argv, show, folder, false});
-    return start_result;
-  }
-  bool StartDeferred(const std::vector<std::string>& argv, int show) override {
-    starts.push_back({argv, show, "/", true});
-    return start_result;
-  }
-  bool OpenDocument(const std::string& path) override {
-    opened.push_back(path);
-    return open_result;
-  }
-  bool RequestReboot() override {
-    ++reboot_requests;
-    return true;
-  }
-  void Sleep(int milliseconds) override { slept_ms += milliseconds; }
 };
 
 }  // namespace setup

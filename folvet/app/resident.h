@@ -1,8 +1,8 @@
 // Resident folder printing without windows: finding the first file a watched folder
 // offers, one tick of the watcher (follow a candidate until its size holds and nobody
 // has it open, then print it, or else step to the previous output set) and printing
-// then removing one file. The file system and the application sit behind interfaces;
-// the watcher borrows both.
+// then removing one file. The file system (platform::Env) and the application sit
+// behind interfaces; the watcher borrows both.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "folvet/outputset/device_set.h"
+#include "platform/env.h"
 
 namespace folvet {
 
@@ -28,42 +29,8 @@ bool TakesPartInWatching(const CDeviceSet& set);
 // pattern has none: the working folder).
 std::string PatternFolder(const std::string& pattern);
 
-struct FoundFile {
-  std::string path;  // the pattern's folder followed by the entry's name
-  std::uint64_t size = 0;
-  std::int64_t mtime_ns = 0;
-  bool regular = true;             // false for links, folders, pipes, sockets and devices
-  std::uint64_t dev = 0, ino = 0;  // which file it is
-};
-
-// The file system as the watcher sees it. The default implementation is the real one;
-// tests override single calls.
-class ResidentFiles {
- public:
-  using PassOver = std::function<bool(const FoundFile&)>;
-  virtual ~ResidentFiles() = default;
-
-  // The first regular file matching `pattern` ("dir/*.*", wildcards without regard to
-  // case) that `pass_over` does not reject, in the folder's own order. The folder is read
-  // only up to that entry, so a folder of many files costs no more than its first match.
-  // A pattern naming a folder, or a folder that does not exist, yields nothing. Symbolic
-  // links are never followed: a link in a drop folder would print any file the user may
-  // read, so links are passed over like folders.
-  virtual std::optional<FoundFile> FindFirstFile(const std::string& pattern,
-                                                 const PassOver& pass_over);
-  // Size and kind of the entry itself (a link is not followed, and is no regular file);
-  // nullopt when it cannot be examined.
-  virtual std::optional<FoundFile> Stat(const std::string& path);
-  // Opens the entry for reading without following a link and without waiting on a pipe;
-  // `opened` describes what was opened. Returns the descriptor (the caller closes it) or
-  // -1.
-  virtual int OpenNoFollow(const std::string& path, FoundFile& opened);
-  // We may open it for reading.
-  virtual bool CanRead(const std::string& path);
-  // Nobody else has it open (a write lease).
-  virtual bool CanOpenExclusive(const std::string& path);
-  virtual bool Remove(const std::string& path);
-};
+// A file in a watched folder as examined (a link is not followed, and is no regular file).
+using FoundFile = platform::FileInfo;
 
 // An open document as resident printing needs it. Destroying it closes the document.
 class QuietDocument {
@@ -100,7 +67,7 @@ enum class PrintOutcome {
 // Prints one file and removes it. `file` is the entry as the watcher saw it; what is
 // opened must be that very file, reached without a link. The file is removed only after
 // its job was handed over, so nothing is lost when it cannot be read or printed.
-PrintOutcome PrintAndRemoveFile(const FoundFile& file, ResidentFiles& files, ResidentHost& host);
+PrintOutcome PrintAndRemoveFile(const FoundFile& file, platform::Env& env, ResidentHost& host);
 
 enum class TickOutcome {
   kPaused,         // a settings dialog is open: nothing was done
@@ -116,7 +83,7 @@ enum class TickOutcome {
 // m_strCandidate and m_candidateSize; a size of 0 means none).
 class ResidentWatcher {
  public:
-  ResidentWatcher(ResidentHost& host, ResidentFiles& files) : host_(host), files_(files) {}
+  ResidentWatcher(ResidentHost& host, platform::Env& env) : host_(host), env_(env) {}
 
   TickOutcome Tick(std::string& candidate, long& candidate_size);
   // Forgets the files tried before: they are tried once more (resident mode was entered
@@ -128,7 +95,7 @@ class ResidentWatcher {
   bool PassOver(const FoundFile& file);
 
   ResidentHost& host_;
-  ResidentFiles& files_;
+  platform::Env& env_;
   std::optional<PrintOutcome> last_print_;
   // Files that were tried once and are still there (path, size, mtime): printed but not
   // removable, not readable as a document, or refused by the printer. Trying them at

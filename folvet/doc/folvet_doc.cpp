@@ -1,12 +1,6 @@
 #include "folvet/doc/folvet_doc.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,12 +8,11 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "folvet/text/big_buffer.h"
 #include "folvet/outputset/page_layout.h"
+#include "folvet/text/big_buffer.h"
+#include "folvet/text/parallel_read.h"
 #include "platform/files.h"
 
 namespace folvet {
@@ -36,50 +29,56 @@ std::string CannotOpen(const std::string& path, const std::string& why) {
   return path + " を開けません。" + why;
 }
 
-std::string ErrnoText(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return "ファイルが見つかりません。";
-    case EACCES:
-    case EPERM:
-      return "アクセスが拒否されました。";
-    default:
-      return std::strerror(err);
+// Why the file cannot be opened, in the user's words; the kind of failure decides.
+platform::Status CannotOpenErrno(const std::string& path, int err) {
+  const platform::StatusCode code = platform::CodeFromErrno(err);
+  std::string why;
+  if (code == platform::StatusCode::kNotFound) {
+    why = "ファイルが見つかりません。";
+  } else if (code == platform::StatusCode::kAccessDenied) {
+    why = "アクセスが拒否されました。";
+  } else {
+    why = std::strerror(err);
   }
+  return platform::Status::Error(code, CannotOpen(path, why));
 }
 
-std::string AbsolutePath(const std::string& path) {
+platform::Status NotRegular(const std::string& path) {
+  return platform::Status::Error(platform::StatusCode::kInvalid,
+                                 CannotOpen(path, "通常のファイルではありません。"));
+}
+
+platform::Status OutOfMemory() {
+  return platform::Status::Error(platform::StatusCode::kNoMemory, "メモリが不足しています。");
+}
+
+std::string AbsolutePath(platform::Env& env, const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-  std::string dir(cwd);
-  if (dir.empty() || dir.back() != '/') dir += '/';
+  std::string dir = env.CurrentFolder();
+  if (dir.empty()) return path;
+  if (dir.back() != '/') dir += '/';
   return dir + path;
 }
 
-FileStatus StatusOf(const std::string& path, const struct stat& st) {
+FileStatus StatusOf(const std::string& path, const platform::FileInfo& info) {
   FileStatus fs;
   fs.path = path;
-  fs.mtime = static_cast<std::int64_t>(st.st_mtime);
-  fs.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  constexpr std::int64_t kNs = 1000000000;
+  // Whole seconds, rounded down as the kernel's own seconds are before 1970 too.
+  fs.mtime = info.mtime_ns / kNs - (info.mtime_ns % kNs < 0 ? 1 : 0);
+  fs.size = info.size;
   return fs;
 }
 
 // Opens a regular file for reading; FIFOs, devices and folders are refused, and the open
-// itself never waits (O_NONBLOCK) for a FIFO's writer.
-platform::Status OpenRegular(const std::string& path, OpenFile& file, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return platform::Status::Error(CannotOpen(path, ErrnoText(errno)));
-  file = OpenFile(fd);
-  if (::fstat(fd, &st) != 0) return platform::Status::Error(CannotOpen(path, ErrnoText(errno)));
-  if (!S_ISREG(st.st_mode)) {
-    return platform::Status::Error(CannotOpen(path, "通常のファイルではありません。"));
-  }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+// itself never waits for a FIFO's writer.
+platform::Status OpenRegular(platform::Env& env, const std::string& path, OpenFile& file,
+                             platform::FileInfo& info) {
+  file = OpenFile(env.OpenForReading(path, platform::Links::kFollow, &info));
+  if (file.fd() < 0) return CannotOpenErrno(path, errno);
+  if (!info.regular) return NotRegular(path);
   return platform::Status::Ok();
 }
-
 // Byte classes of the text test. Shift-JIS has its lead, trail and kana classes from
 // the code page module; another code page gives its lead bytes, takes any byte from
 // 0x80 up as the second byte of a character, and has no one-byte kana.
@@ -101,13 +100,6 @@ std::string TooLarge(const std::string& path, std::uint64_t need, std::uint64_t 
                               std::to_string((need + kMb - 1) / kMb) +
                               " MB のメモリが要りますが、使えるのは約 " +
                               std::to_string(limit / kMb) + " MB です。");
-}
-
-// A number from a file of the kernel ("max" or unreadable: nullopt).
-std::optional<std::uint64_t> ReadNumberFile(const char* path) {
-  std::optional<std::string> text = platform::ReadWholeFile(path);
-  if (!text || text->empty() || (*text)[0] < '0' || (*text)[0] > '9') return std::nullopt;
-  return std::strtoull(text->c_str(), nullptr, 10);
 }
 
 // The offset of the first byte of `s` that is not ASCII; s.size() when there is none.
@@ -165,25 +157,8 @@ std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lp
   return rows * row_bytes + (rows / per_column + 1) * (row_bytes + kStart);
 }
 
-std::uint64_t AvailableMemory() {
-  std::uint64_t available = UINT64_MAX;
-  if (std::optional<std::string> info = platform::ReadWholeFile("/proc/meminfo")) {
-    const std::size_t at = info->find("MemAvailable:");
-    if (at != std::string::npos) {
-      available = std::strtoull(info->c_str() + at + 13, nullptr, 10) * 1024;
-    }
-  }
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    available = std::min<std::uint64_t>(available, limit.rlim_cur);
-  }
-  const auto max = ReadNumberFile("/sys/fs/cgroup/memory.max");
-  const auto current = ReadNumberFile("/sys/fs/cgroup/memory.current");
-  if (max && current) available = std::min(available, *max > *current ? *max - *current : 0);
-  return available;
-}
-
-CFolvetDoc::CFolvetDoc(const platform::CodePage& cp) : other_(&cp), kinds_(cp), hex_(cp) {}
+CFolvetDoc::CFolvetDoc(const platform::CodePage& cp, platform::Env& env)
+    : env_(env), other_(&cp), kinds_(cp), hex_(cp) {}
 
 std::string CFolvetDoc::GetTitle() const {
   const std::size_t slash = m_strPathName.find_last_of('/');
@@ -280,10 +255,11 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
       std::uint64_t end = 0;
       const std::uint64_t size = source.Span(next, end) ? end - next + have : status.size;
       const std::uint64_t need = EstimateLinesMemory(size, text, layout.CPL, layout.LPC);
-      const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : AvailableMemory();
+      const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : env_.AvailableMemory();
       if (need > limit) {
         m_nSheets = 0;
-        return platform::Status::Error(TooLarge(status.path, need, limit));
+        return platform::Status::Error(platform::StatusCode::kTooLarge,
+                                       TooLarge(status.path, need, limit));
       }
       if (text) {
         if (&code_page() == &platform::Utf8CodePage() &&
@@ -293,173 +269,27 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
           have -= platform::kUtf8Bom.size();
           std::memmove(buf.get(), buf.get() + platform::kUtf8Bom.size(), have);
         }
-        ReadText(source, buf.get(), kReadBuffer, have, eof, layout.Tab, layout.CPL, result);
+        ReadTextLines(source, kinds_, layout.Tab, layout.CPL, parallel_, buf.get(), kReadBuffer,
+                      have, eof, m_lines, result);
       } else {
         kinds_ = ByteKinds(*other_);  // the dump shows bytes, in the usual code page
         ReadHexDump(source, buf.get(), kReadBuffer, have, eof, layout.LPC, layout.CPL, result);
       }
     }
   } catch (const std::bad_alloc&) {
-    result = platform::Status::Error("メモリが不足しています。");
+    result = OutOfMemory();
   } catch (const std::length_error&) {
-    result = platform::Status::Error("メモリが不足しています。");
+    result = OutOfMemory();
   }
   m_nSheets = SheetCount(m_lines.size(), layout.LPS);
   return result;
 }
 
-namespace {
-
-// Feeds what `source` gives into `builder`, `buf` (of `cap` bytes) holding `have` bytes
-// already read; `eof` says the source has nothing more. A read error ends the text where
-// it happened: what was read still becomes lines.
-void FeedText(ByteSource& source, TextLineBuilder& builder, char* buf, std::size_t cap,
-              std::size_t have, bool eof, platform::Status& status) {
-  for (;;) {
-    const std::size_t used = builder.Feed(std::string_view(buf, have), !eof);
-    // At most one incomplete character is left over; it goes first in the next read.
-    std::memmove(buf, buf + used, have - used);
-    have -= used;
-    if (eof) break;
-    std::size_t got = 0;
-    status = source.Read(buf + have, cap - have, got);
-    if (!status.ok()) {
-      builder.Feed(std::string_view(buf, have), false);
-      break;
-    }
-    if (got == 0) eof = true;
-    have += got;
-  }
-  builder.Finish();
-}
-
-// Where a large text is cut into parts for threads: right behind a line feed at about
-// each 1/n of what is left to read. A line feed always ends a line in either code page
-// (no character has one inside), so each part starts a line as the whole text would.
-// Returns the sources of the later parts in order; `source` keeps the first.
-std::vector<std::unique_ptr<ByteSource>> SplitAtLineEnds(ByteSource& source, std::size_t parts) {
-  std::vector<std::unique_ptr<ByteSource>> later;
-  std::uint64_t next = 0;
-  std::uint64_t end = 0;
-  if (parts < 2 || !source.Span(next, end) || end <= next) return later;
-  constexpr std::size_t kProbe = 4096;
-  constexpr std::uint64_t kLongestLook = 1u << 20;  // a part starts within this of its mark
-  std::vector<std::uint64_t> cuts;
-  char probe[kProbe];
-  for (std::size_t k = 1; k < parts; ++k) {
-    std::uint64_t at = next + (end - next) / parts * k;
-    const std::uint64_t give_up = std::min(end, at + kLongestLook);
-    std::uint64_t cut = 0;
-    while (at < give_up && cut == 0) {
-      std::size_t got = 0;
-      if (!source.ReadAt(at, probe, kProbe, got).ok() || got == 0) break;
-      const void* lf = std::memchr(probe, '\n', got);
-      if (lf != nullptr)
-        cut = at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - probe) + 1;
-      at += got;
-    }
-    if (cut != 0 && cut < end && (cuts.empty() || cut > cuts.back())) cuts.push_back(cut);
-  }
-  // Split from the back: each split takes the tail off what is left.
-  for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-    std::unique_ptr<ByteSource> part = source.SplitAt(*it);
-    if (!part) return {};
-    later.push_back(std::move(part));
-  }
-  std::reverse(later.begin(), later.end());
-  return later;
-}
-
-const platform::Status kOutOfMemory = platform::Status::Error("メモリが不足しています。");
-
-}  // namespace
+namespace {}  // namespace
 
 void CFolvetDoc::SetParallelRead(std::uint64_t bytes, std::size_t threads) {
-  parallel_threshold_ = bytes;
-  parallel_threads_ = threads;
-}
-
-void CFolvetDoc::ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
-                          bool eof, int tab, int cpl, platform::Status& status) {
-  // A large file is cut into one part per processor, taken by as many threads; each part
-  // builds lines of its own, joined in order afterwards without copying their text. (More
-  // parts than threads measured slower: each part's lines start a block of their own.)
-  struct Part {
-    std::unique_ptr<ByteSource> source;
-    DisplayLines lines;
-    platform::Status status;
-  };
-  std::vector<Part> parts;
-  std::size_t threads = 1;
-  std::uint64_t next = 0;
-  std::uint64_t end = 0;
-  if (!eof && status.ok() && source.Span(next, end) && end - next >= parallel_threshold_) {
-    threads = std::clamp<std::size_t>(
-        parallel_threads_ != 0 ? parallel_threads_ : std::thread::hardware_concurrency(), 1,
-        kMaxReadThreads);
-    constexpr std::size_t kPartsPerThread = 1;
-    constexpr std::uint64_t kSmallestPart = 64 << 10;
-    const std::size_t count = static_cast<std::size_t>(
-        std::min<std::uint64_t>(threads * kPartsPerThread, (end - next) / kSmallestPart));
-    if (threads > 1) {
-      for (auto& later : SplitAtLineEnds(source, count)) {
-        parts.push_back(Part{std::move(later), DisplayLines(), platform::Status::Ok()});
-        std::uint64_t from = 0;
-        std::uint64_t to = 0;
-        if (parts.back().source->Span(from, to)) {
-          parts.back().lines.ExpectBytes(static_cast<std::size_t>(to - from));
-        }
-      }
-    }
-  }
-  std::atomic<std::size_t> next_part{0};
-  const ByteKinds& kinds = kinds_;
-  // Takes parts until none is left.
-  const auto read_parts = [&parts, &next_part, &kinds, cap, tab, cpl] {
-    BigBuffer part_buf;
-    for (std::size_t i = next_part++; i < parts.size(); i = next_part++) {
-      Part& part = parts[i];
-      try {
-        if (part_buf.get() == nullptr) part_buf = BigBuffer(cap);
-        TextLineBuilder builder(kinds, tab, cpl, part.lines);
-        FeedText(*part.source, builder, part_buf.get(), cap, 0, false, part.status);
-      } catch (const std::bad_alloc&) {
-        part.status = kOutOfMemory;
-      } catch (const std::length_error&) {
-        part.status = kOutOfMemory;
-      }
-    }
-  };
-  std::vector<std::thread> helpers;
-  // The threads are joined whatever happens here, before the parts go away.
-  struct Joiner {
-    std::vector<std::thread>& threads;
-    ~Joiner() {
-      for (std::thread& t : threads) {
-        if (t.joinable()) t.join();
-      }
-    }
-  } joiner{helpers};
-  for (std::size_t t = 1; t < threads && !parts.empty(); ++t) {
-    try {
-      helpers.emplace_back(read_parts);
-    } catch (const std::system_error&) {
-      break;  // fewer threads: the parts are still all taken
-    }
-  }
-  {
-    if (source.Span(next, end)) m_lines.ExpectBytes(static_cast<std::size_t>(end - next + have));
-    TextLineBuilder builder(kinds_, tab, cpl, m_lines);
-    FeedText(source, builder, buf, cap, have, eof, status);
-  }
-  read_parts();
-  for (std::thread& t : helpers) t.join();
-  // A part that failed ends the text where it failed, as one reader would have.
-  for (Part& part : parts) {
-    if (!status.ok()) break;
-    m_lines.Append(std::move(part.lines));
-    status = part.status;
-  }
+  parallel_.threshold = bytes;
+  parallel_.threads = threads;
 }
 
 void CFolvetDoc::ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have,
@@ -479,29 +309,27 @@ void CFolvetDoc::ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std
 }
 
 platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDeviceSet& set) {
-  const std::string full = AbsolutePath(path);
-  struct stat st {};
-  if (::stat(full.c_str(), &st) != 0) {
-    return platform::Status::Error(CannotOpen(full, ErrnoText(errno)));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    return platform::Status::Error(CannotOpen(full, "通常のファイルではありません。"));
-  }
-  if (!platform::CanShutOutWriters(full)) {
+  const std::string full = AbsolutePath(env_, path);
+  const std::optional<platform::FileInfo> found = env_.Stat(full, platform::Links::kFollow);
+  if (!found) return CannotOpenErrno(full, errno);
+  if (!found->regular) return NotRegular(full);
+  if (!env_.CanShutOutWriters(full)) {
     // Tell an unreadable file apart from one that another program is writing.
     OpenFile probe;
-    struct stat ignored {};
-    platform::Status why = OpenRegular(full, probe, ignored);
+    platform::FileInfo ignored;
+    platform::Status why = OpenRegular(env_, full, probe, ignored);
     if (!why.ok()) return why;
-    return platform::Status::Error(CannotOpen(full, "他のプログラムが書き込み中です。"));
+    return platform::Status::Error(platform::StatusCode::kBusy,
+                                   CannotOpen(full, "他のプログラムが書き込み中です。"));
   }
   OpenFile file;
-  platform::Status opened = OpenRegular(full, file, st);
+  platform::FileInfo info;
+  platform::Status opened = OpenRegular(env_, full, file, info);
   if (!opened.ok()) return opened;
   m_strPathName = full;
   m_lines.clear();
-  FdSource source(file.fd(), StatusOf(full, st).size);
-  return ReadDocument(source, StatusOf(full, st), set);
+  FdSource source(file.fd(), info.size);
+  return ReadDocument(source, StatusOf(full, info), set);
 }
 
 CFolvetDoc::ReloadResult CFolvetDoc::Reload(const CDeviceSet& set, platform::Status* error) {
@@ -509,14 +337,15 @@ CFolvetDoc::ReloadResult CFolvetDoc::Reload(const CDeviceSet& set, platform::Sta
   // Without lines there is nothing to page through; the file's status stays as it was.
   m_nSheets = 0;
   if (m_strPathName.empty()) return ReloadResult::kNotOpened;
-  struct stat st {};
-  if (::stat(m_strPathName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      !platform::CanOpenExclusive(m_strPathName)) {
+  const std::optional<platform::FileInfo> found =
+      env_.Stat(m_strPathName, platform::Links::kFollow);
+  if (!found || !found->regular || !env_.CanOpenExclusive(m_strPathName)) {
     return ReloadResult::kNotOpened;
   }
   OpenFile file;
-  if (!OpenRegular(m_strPathName, file, st).ok()) return ReloadResult::kNotOpened;
-  const FileStatus fs = StatusOf(m_strPathName, st);
+  platform::FileInfo info;
+  if (!OpenRegular(env_, m_strPathName, file, info).ok()) return ReloadResult::kNotOpened;
+  const FileStatus fs = StatusOf(m_strPathName, info);
   FdSource source(file.fd(), fs.size);
   platform::Status read = ReadDocument(source, fs, set);
   if (read.ok()) return ReloadResult::kReread;

@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "folvet/doc/file_status.h"
+#include "folvet/outputset/device_set.h"
 #include "folvet/text/byte_source.h"
 #include "folvet/text/display_lines.h"
-#include "folvet/doc/file_status.h"
 #include "folvet/text/hex_dump.h"
 #include "folvet/text/line_builder.h"
-#include "folvet/outputset/device_set.h"
+#include "folvet/text/parallel_read.h"
 #include "platform/codepage.h"
+#include "platform/env.h"
 #include "platform/status.h"
 
 namespace folvet {
@@ -25,18 +27,15 @@ namespace folvet {
 // 5.3 x at 80 cells per line, more when narrower lines cut each row in several).
 std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lpc);
 
-// The memory the system can give without swapping: MemAvailable of /proc/meminfo, lowered
-// to this process's address-space limit and its control group's limit where they are
-// smaller. UINT64_MAX when none of them can be read.
-std::uint64_t AvailableMemory();
-
 class CFolvetDoc {
  public:
   // `cp` is the code page of files that are not UTF-8 (it must outlive the document). A
   // UTF-8 file is recognised at each read by its byte order mark or by the first bytes
   // that are not ASCII, wherever they are (platform::IsUtf8Document on the sample that
   // starts there); a file that fails the text test is dumped in `cp` whatever its start.
-  explicit CFolvetDoc(const platform::CodePage& cp = platform::Cp932CodePage());
+  // Files are examined and opened through `env` (borrowed: it must outlive the document).
+  explicit CFolvetDoc(const platform::CodePage& cp = platform::Cp932CodePage(),
+                      platform::Env& env = platform::DefaultEnv());
 
   // Opens `path` with writers shut out (refused while another program writes it) and
   // reads it with the layout of `set`. On failure the status says why in a sentence for
@@ -73,7 +72,7 @@ class CFolvetDoc {
   void SetParallelRead(std::uint64_t bytes, std::size_t threads = 0);
 
   // What the display lines of one file may take at most, in bytes. By default (0) the
-  // memory the system has available when the file is read (AvailableMemory); tests give
+  // memory the system has available when the file is read (Env::AvailableMemory); tests give
   // a fake limit. A file whose lines would take more is refused before it is read.
   void SetMemoryLimit(std::uint64_t bytes) { memory_limit_ = bytes; }
 
@@ -89,17 +88,13 @@ class CFolvetDoc {
   FileStatus m_fileStatus;  // the file as it was last read
 
  private:
-  void ReadText(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof, int tab,
-                int cpl, platform::Status& status);
   void ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof,
                    int lpc, int cpl, platform::Status& status);
 
-  static constexpr std::size_t kMaxReadThreads = 8;
-
-  const platform::CodePage* other_;
+  platform::Env& env_;
+  const platform::CodePage* other_;  // the code page of files that are not UTF-8
   std::uint64_t memory_limit_ = 0;
-  std::uint64_t parallel_threshold_ = std::uint64_t{8} << 20;
-  std::size_t parallel_threads_ = 0;  // the code page of files that are not UTF-8
+  ParallelRead parallel_;
   ByteKinds kinds_;
   HexDumpFormatter hex_;
   std::string m_strPathName;

@@ -2,6 +2,7 @@
 // buffers): from the heap when small, otherwise mapped straight from the system on
 // huge-page bounds with huge pages requested, so that filling 100 MB costs a few dozen
 // page faults instead of tens of thousands. The buffer owns its memory.
+// Threads: a buffer is used by one thread at a time.
 #pragma once
 
 #include <cstddef>

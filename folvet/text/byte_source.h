@@ -1,5 +1,8 @@
 // Where a document's bytes come from: an open file, or a test double that fails or
 // changes size in the middle of reading.
+// Threads: a source is used by one thread at a time; the sources SplitAt makes may each
+// be used on a thread of its own at the same time as the one it came from (FdSource
+// reads by position and never moves the descriptor's offset).
 #pragma once
 
 #include <algorithm>
@@ -31,7 +34,7 @@ class ByteSource {
                                   std::size_t& got) {
     (void)offset, (void)buf, (void)n;
     got = 0;
-    return platform::Status::Error("not readable by position");
+    return platform::Status::Error(platform::StatusCode::kInvalid, "not readable by position");
   }
   // A second source over [from, end) of the same bytes; this one then ends at `from`
   // (next <= from <= end). Null when the source cannot be split.

@@ -2,6 +2,8 @@
 // large blocks plus one 4-byte start per line, so a file of many short lines costs little
 // more than its bytes and growing never copies the text or the starts. Each line is
 // offered as its bytes; NUL bytes are ordinary bytes here. Views stay valid until clear().
+// Threads: one thread writes a DisplayLines; reading from several threads is safe only
+// while nobody writes.
 #pragma once
 
 #include <cstddef>

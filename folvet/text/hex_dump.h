@@ -2,6 +2,8 @@
 // with the address, the bytes in hex and the bytes as characters, and the
 // column heading. HexDumpWriter turns a file's bytes, in pieces of any size,
 // into the dump's display lines.
+// Threads: a HexDumpFormatter is only read and may be shared; a HexDumpWriter belongs
+// to the thread that feeds it.
 #pragma once
 
 #include <array>

@@ -3,6 +3,9 @@
 // bytes in pieces of any size, splits them into source lines, expands tabs and feeds
 // the cutter, so a line of any length is never held whole. Every decision about
 // characters (length in bytes, cells) comes from the document's code page.
+// Threads: ByteKinds is only read after construction and may be shared by any number
+// of threads; each LineCutter and TextLineBuilder belongs to one thread, with lines of
+// its own.
 #pragma once
 
 #include <array>

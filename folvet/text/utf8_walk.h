@@ -4,6 +4,7 @@
 // lines of well-formed one- to three-byte characters and tabs only; the builder's careful
 // walk takes every other line. The same walk is compiled for plain SSE2 registers and,
 // where the processor has them, for AVX2 registers.
+// Threads: pure functions over the caller's memory; any thread.
 #pragma once
 
 #include <cstddef>

@@ -43,10 +43,10 @@ class ResidentDocument : public QuietDocument {
 
 }  // namespace
 
-ResidentMode::ResidentMode(CFolvetApp& app, std::unique_ptr<ResidentFiles> files)
+ResidentMode::ResidentMode(CFolvetApp& app, platform::Env& env)
     : app_(app),
-      files_(files ? std::move(files) : std::make_unique<ResidentFiles>()),
-      watcher_(*this, *files_) {
+      env_(env),
+      watcher_(*this, env_) {
   timer_.setSingleShot(true);
   timer_.setInterval(kResidentIntervalMs);
   connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(kResidentTimerId); });
@@ -181,9 +181,9 @@ void ResidentMode::OnResidentTick() {
 }
 
 PrintOutcome ResidentMode::PrintAndRemoveFile(const std::string& path) {
-  const std::optional<FoundFile> file = files_->Stat(path);
+  const std::optional<FoundFile> file = env_.Stat(path, platform::Links::kNoFollow);
   if (!file) return PrintOutcome::kUnreadable;
-  return folvet::PrintAndRemoveFile(*file, *files_, *this);
+  return folvet::PrintAndRemoveFile(*file, env_, *this);
 }
 
 const CDeviceSet& ResidentMode::CurrentSet() {

@@ -28,8 +28,8 @@ bool JobPrinted(const PrintJobReport& job);
 class ResidentMode : public QObject, public ResidentHooks, private ResidentHost {
   Q_OBJECT
  public:
-  // files: the file system to watch through (nullptr: the real one).
-  explicit ResidentMode(CFolvetApp& app, std::unique_ptr<ResidentFiles> files = nullptr);
+  // env: the file system to watch through (borrowed; by default the real one).
+  explicit ResidentMode(CFolvetApp& app, platform::Env& env = platform::DefaultEnv());
   ~ResidentMode() override;
 
   // Prints a view's document without dialogs; true when the job was handed over.
@@ -77,7 +77,7 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
   void HideWhenSettled(CMainFrame& frame);
 
   CFolvetApp& app_;
-  std::unique_ptr<ResidentFiles> files_;
+  platform::Env& env_;
   ResidentWatcher watcher_;
   QTimer timer_;
   QuietPrinter quiet_printer_;

@@ -93,7 +93,7 @@ int RunSetupProgram(int argc, char** argv, const RunOptions& options) {
   const ProgramMode mode = ModeFromCommandLine(CommandLineText(argc, argv));
   const std::string program =
       options.program_path.empty() ? OwnProgramPath() : options.program_path;
-  std::unique_ptr<SystemActions> system = NewSystemActions();
+  platform::Env* system = &platform::DefaultEnv();
   if (mode == ProgramMode::kRemove) return RunRemoveMode(*system, program);
   if (program.empty()) return 1;
   if (mode == ProgramMode::kRebootMoves) {
@@ -122,7 +122,7 @@ int RunSetupProgram(int argc, char** argv, const RunOptions& options) {
   run.folders = SystemFolders::FromEnvironment();
   run.flags = &flags;
   run.messages = &messages;
-  run.system = system.get();
+  run.system = system;
   SeedFolderValues(*run.registry, run.folders);
   const SetupIni ini(run.ini_path);
 

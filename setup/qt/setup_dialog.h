@@ -25,7 +25,7 @@ struct SetupRun {
   SystemFolders folders;
   ProgramFlags* flags = nullptr;
   MessageBoxes* messages = nullptr;
-  SystemActions* system = nullptr;
+  platform::Env* system = nullptr;
 };
 
 class SetupDialog : public platform::TemplateDialog,

@@ -326,9 +326,15 @@ TEST(WholeFileTest, ReadAndAtomicWrite) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(ReadWholeFile(fifo));  // would wait for a writer
   ASSERT_EQ(unlink(fifo.c_str()), 0);
-  EXPECT_FALSE(WriteFileAtomic(folder.path(), "x").ok());
-  EXPECT_FALSE(WriteFileAtomic(folder / "no/such/file", "x").ok());
-  EXPECT_FALSE(WriteFileAtomic("", "x").ok());
+  // What kind of failure it was travels as the code.
+  EXPECT_EQ(WriteFileAtomic(folder.path(), "x").code(), StatusCode::kInvalid);
+  EXPECT_EQ(WriteFileAtomic(folder / "no/such/file", "x").code(), StatusCode::kNotFound);
+  EXPECT_EQ(WriteFileAtomic("", "x").code(), StatusCode::kInvalid);
+  if (geteuid() != 0) {  // root writes anything
+    ASSERT_EQ(chmod((folder / "data.bin").c_str(), 0444), 0);
+    EXPECT_EQ(WriteFileAtomic(folder / "data.bin", "x").code(), StatusCode::kAccessDenied);
+    ASSERT_EQ(chmod((folder / "data.bin").c_str(), 0644), 0);
+  }
   EXPECT_EQ(regtest::ListFolder(folder.path()), std::vector<std::string>{"data.bin"});
 }
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "platform/files.h"
 #include "setup/reboot.h"
 #include "setup_test_env.h"
 
@@ -20,16 +21,6 @@ using setup_test::WriteText;
 using setup_test::fs::exists;
 namespace fs = setup_test::fs;
 
-// Fails for the destinations it is told are in use, copies everything else for real.
-class LockingCopier : public setup::FileCopier {
- public:
-  std::set<std::string> locked;
-  platform::Status Copy(const std::string& source, const std::string& destination) override {
-    if (locked.count(destination)) return platform::Status::Error("in use");
-    return setup::CopyFileReplacing(source, destination);
-  }
-};
-
 std::set<std::string> FilesBelow(const std::string& root) {
   std::set<std::string> files;
   for (auto& e : fs::recursive_directory_iterator(root)) files.insert(e.path().string());
@@ -41,7 +32,6 @@ class CopyFilesTest : public ::testing::Test {
   CopyFilesTest() {
     install = world.root + "/opt/App";
     world.dialog.install_folder = install;
-    options.copier = &copier;
     options.pending.list = world.root + "/state/pending-moves";
     options.pending.autostart = world.root + "/autostart/setup-pending-moves.desktop";
   }
@@ -58,7 +48,6 @@ class CopyFilesTest : public ::testing::Test {
 
   SetupWorld world;
   std::string install;
-  LockingCopier copier;
   setup::CopyOptions options;
 };
 
@@ -239,7 +228,7 @@ TEST_F(CopyFilesTest, LockedDestinationIsReplacedAtTheNextLogin) {
   fs::create_directories(install + "/bin");
   WriteText(install + "/bin/tool", "OLD");
   SetMtime(install + "/bin/tool", 1000000000);
-  copier.locked.insert(install + "/bin/tool");
+  world.system.copy_refused.insert(install + "/bin/tool");
   world.WriteIni("[MakeDirectory]\n1=bin\n[CopyFile]\nReboot=1\n0=bin\\tool\n");
 
   Run();
@@ -271,7 +260,7 @@ TEST_F(CopyFilesTest, UnschedulableReplacementIsReportedAsAFailure) {
   WriteText(world.package + "/tool", "NEW");
   WriteText(install + "/tool", "OLD");
   SetMtime(install + "/tool", 1000000000);
-  copier.locked.insert(install + "/tool");
+  world.system.copy_refused.insert(install + "/tool");
   WriteText(world.root + "/blocker", "");
   options.pending.list = world.root + "/blocker/pending-moves";  // cannot be written
   Run();
@@ -303,14 +292,17 @@ TEST(CopyFileReplacingTest, FailedCopyLeavesTheDestinationAndNoTemporaryFile) {
   SetupWorld world;
   const std::string dst = world.root + "/d/f";
   WriteText(dst, "OLD");
-  EXPECT_FALSE(setup::CopyFileReplacing(world.root + "/missing", dst).ok());
-  EXPECT_FALSE(setup::CopyFileReplacing(world.root + "/d", dst).ok());  // a folder
+  EXPECT_EQ(platform::CopyFileReplacing(world.root + "/missing", dst).code(),
+            platform::StatusCode::kNotFound);
+  EXPECT_EQ(platform::CopyFileReplacing(world.root + "/d", dst).code(),  // a folder
+            platform::StatusCode::kInvalid);
   EXPECT_EQ(ReadText(dst), "OLD");
   EXPECT_EQ(FilesBelow(world.root + "/d"), std::set<std::string>{dst});
 
   WriteText(world.root + "/src", "NEW");
   fs::create_directories(world.root + "/d/sub");
-  EXPECT_FALSE(setup::CopyFileReplacing(world.root + "/src", world.root + "/d/sub").ok());
+  EXPECT_EQ(platform::CopyFileReplacing(world.root + "/src", world.root + "/d/sub").code(),
+            platform::StatusCode::kInvalid);
   EXPECT_TRUE(fs::is_directory(world.root + "/d/sub"));
 }
 

@@ -148,7 +148,8 @@ TEST_F(RebootTest, DeferredProcessRunsDetachedAtNice19FromTheRoot) {
   const std::string script =
       "read -r _ _ _ _ _ sid _ _ _ _ _ _ _ _ _ _ _ _ nice _ < /proc/self/stat;"
       " echo \"$nice $sid $$ $(pwd) $WINDOW_SHOW_COMMAND\" > \"$0\"; touch \"$0.done\"";
-  ASSERT_TRUE(setup::StartDeferredProcess({"/bin/sh", "-c", script, out}, setup::kShowNormal));
+  ASSERT_TRUE(
+      platform::PosixEnv().StartDeferred({"/bin/sh", "-c", script, out}, setup::kShowNormal));
   std::istringstream fields(WaitForFile(out));
   std::string nice, sid, pid, cwd, show;
   fields >> nice >> sid >> pid >> cwd >> show;
@@ -160,11 +161,10 @@ TEST_F(RebootTest, DeferredProcessRunsDetachedAtNice19FromTheRoot) {
 }
 
 TEST_F(RebootTest, DetachedStartReportsAProgramThatCannotStart) {
-  EXPECT_FALSE(
-      setup::SpawnDetached({world.root + "/no such program"}, setup::kShowDefault, "", false));
-  EXPECT_FALSE(setup::SpawnDetached({}, setup::kShowDefault, "", false));
-  EXPECT_FALSE(
-      setup::SpawnDetached({"/bin/true"}, setup::kShowDefault, world.root + "/none", false));
+  platform::PosixEnv env;
+  EXPECT_FALSE(env.StartDetached({world.root + "/no such program"}, setup::kShowDefault, ""));
+  EXPECT_FALSE(env.StartDetached({}, setup::kShowDefault, ""));
+  EXPECT_FALSE(env.StartDetached({"/bin/true"}, setup::kShowDefault, world.root + "/none"));
 }
 
 TEST_F(RebootTest, RemoveSelfDeletesTheProgramThenItsFolderWhenEmpty) {
@@ -179,7 +179,7 @@ TEST_F(RebootTest, RemoveSelfDeletesTheProgramThenItsFolderWhenEmpty) {
   EXPECT_TRUE(fs::exists(world.root + "/My App/user notes.txt"));
 }
 
-TEST_F(RebootTest, RelaunchAndRebootGoThroughTheSystemActions) {
+TEST_F(RebootTest, RelaunchAndRebootGoThroughTheEnv) {
   setup::RelaunchForRemoval(world.system, Program());
   ASSERT_EQ(world.system.starts.size(), 1u);
   EXPECT_EQ(world.system.starts[0].argv, (std::vector<std::string>{Program(), "remove"}));
@@ -191,9 +191,9 @@ TEST_F(RebootTest, RelaunchAndRebootGoThroughTheSystemActions) {
 TEST_F(RebootTest, RealRebootRequestIsRecordedWhenTheLogSwitchIsSet) {
   const std::string log = world.root + "/reboot.log";
   setenv("SETUP_REBOOT_LOG", log.c_str(), 1);
-  std::unique_ptr<setup::SystemActions> actions = setup::NewSystemActions();
-  EXPECT_TRUE(setup::RebootWindows(*actions));
-  EXPECT_TRUE(actions->RequestReboot());
+  platform::PosixEnv env;
+  EXPECT_TRUE(setup::RebootWindows(env));
+  EXPECT_TRUE(env.RequestReboot());
   unsetenv("SETUP_REBOOT_LOG");
   EXPECT_EQ(ReadText(log), "reboot\nreboot\n");
 }

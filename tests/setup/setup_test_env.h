@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "fake_env.h"
 #include "files.h"
 #include "platform/registry.h"
 #include "setup/messages.h"
@@ -87,7 +88,7 @@ class SetupWorld {
   setup::ProgramFlags flags;
   setup::FakeDialog dialog;
   setup::FakeMessageBoxes messages;
-  setup::FakeSystemActions system;
+  testing_support::FakeEnv system;
 };
 
 }  // namespace setup_test

@@ -69,12 +69,16 @@ TEST_F(DocumentFile, FilesThatCannotBeReadAreRefusedWithAReason) {
     const char* what;
     std::string path;
     const char* reason;
+    platform::StatusCode code;
   } cases[] = {
-      {"missing", dir_.path() + "/nothing.txt", "ファイルが見つかりません"},
-      {"folder", dir_.path(), "通常のファイルではありません"},
-      {"FIFO (must not wait for a writer)", fifo, "通常のファイルではありません"},
-      {"device", "/dev/zero", "通常のファイルではありません"},
-      {"unreadable", locked, "アクセスが拒否されました"},
+      {"missing", dir_.path() + "/nothing.txt", "ファイルが見つかりません",
+       platform::StatusCode::kNotFound},
+      {"below a file", locked + "/x", "ファイルが見つかりません", platform::StatusCode::kNotFound},
+      {"folder", dir_.path(), "通常のファイルではありません", platform::StatusCode::kInvalid},
+      {"FIFO (must not wait for a writer)", fifo, "通常のファイルではありません",
+       platform::StatusCode::kInvalid},
+      {"device", "/dev/zero", "通常のファイルではありません", platform::StatusCode::kInvalid},
+      {"unreadable", locked, "アクセスが拒否されました", platform::StatusCode::kAccessDenied},
   };
   for (const auto& c : cases) {
     if (geteuid() == 0 && c.path == locked) continue;  // root reads anything
@@ -83,6 +87,7 @@ TEST_F(DocumentFile, FilesThatCannotBeReadAreRefusedWithAReason) {
     EXPECT_FALSE(st.ok()) << c.what;
     EXPECT_NE(st.message().find(c.reason), std::string::npos) << c.what << ": " << st.message();
     EXPECT_NE(st.message().find(c.path), std::string::npos) << c.what;
+    EXPECT_EQ(st.code(), c.code) << c.what;
   }
 }
 
@@ -95,6 +100,7 @@ TEST_F(DocumentFile, FileBeingWrittenByAnotherProgramIsRefused) {
   close(writer);
   EXPECT_FALSE(st.ok());
   EXPECT_NE(st.message().find("書き込み中"), std::string::npos) << st.message();
+  EXPECT_EQ(st.code(), platform::StatusCode::kBusy);
   EXPECT_TRUE(doc.OnOpenDocument(path, A4Port()).ok());
 }
 
@@ -134,6 +140,7 @@ TEST_F(DocumentFile, FilesTooLargeForTheMemoryAreRefused) {
                 std::string::npos)
           << st.message();
       EXPECT_NE(st.message().find("MB のメモリが要ります"), std::string::npos);
+      EXPECT_EQ(st.code(), platform::StatusCode::kTooLarge);
       EXPECT_TRUE(doc.m_lines.empty());
     }
   }
@@ -155,7 +162,7 @@ TEST(LinesMemory, EstimateFollowsTheMeasuredPeaks) {
   EXPECT_NEAR(static_cast<double>(EstimateLinesMemory(mb100, false, 80, 64)) / mb100, 5.3, 0.1);
   // Rows cut in three (38 cells) take three line starts each.
   EXPECT_GT(EstimateLinesMemory(mb100, false, 38, 64), EstimateLinesMemory(mb100, false, 80, 64));
-  EXPECT_GT(AvailableMemory(), std::uint64_t{1} << 20);
+  EXPECT_GT(platform::DefaultEnv().AvailableMemory(), std::uint64_t{1} << 20);
 }
 
 TEST_F(DocumentFile, ReloadOfAGoneOrBusyFileLeavesAnEmptyDocument) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "fake_env.h"
 #include "folvet/app/resident.h"
 #include "tests/platform/other_user.h"
 
@@ -75,22 +76,7 @@ class FakeHost : public ResidentHost {
 };
 
 // The real file system, with removal and reading that can be made to fail.
-class TestFiles : public ResidentFiles {
- public:
-  bool CanRead(const std::string& path) override {
-    return !unreadable && ResidentFiles::CanRead(path);
-  }
-  bool Remove(const std::string& path) override {
-    return !remove_fails && ResidentFiles::Remove(path);
-  }
-  int OpenNoFollow(const std::string& path, FoundFile& opened) override {
-    if (before_open) before_open(path);
-    return ResidentFiles::OpenNoFollow(path, opened);
-  }
-  bool unreadable = false;
-  bool remove_fails = false;
-  std::function<void(const std::string&)> before_open;  // swaps the file (races)
-};
+using TestFiles = testing_support::FakeEnv;
 
 struct WatchFixture {
   WatchFixture() {
@@ -129,7 +115,7 @@ class SortedFiles : public TestFiles {
             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                        QDir::Name);
     for (const QString& name : names) {
-      if (auto found = ResidentFiles::FindFirstFile(folder + name.toStdString(), pass_over))
+      if (auto found = PosixEnv::FindFirstFile(folder + name.toStdString(), pass_over))
         return found;
     }
     return std::nullopt;
@@ -160,7 +146,7 @@ TEST(FindFirstFileTest, PatternsAndWhatTheyOffer) {
       {"/missing/*.*", ""},
       {"/日本 語 dir/*.*", "帳票 一.txt"},
   };
-  ResidentFiles files;
+  platform::PosixEnv files;
   for (const Case& c : cases) {
     const auto found = files.FindFirstFile(root + c.pattern, nullptr);
     if (c.expected.empty()) {
@@ -389,7 +375,8 @@ TEST(PrintAndRemoveFileTest, FileIsRemovedOnlyWhenThePrinterTookIt) {
     f.files.remove_fails = !c.removable;
     f.host.opens = c.opens;
     f.host.prints = c.prints;
-    EXPECT_EQ(PrintAndRemoveFile(*f.files.Stat(path), f.files, f.host), c.outcome) << c.what;
+    const auto found = f.files.Stat(path, platform::Links::kNoFollow);
+    EXPECT_EQ(PrintAndRemoveFile(*found, f.files, f.host), c.outcome) << c.what;
     EXPECT_EQ(Exists(path), c.file_stays) << c.what;
     std::vector<std::string> expected;
     for (std::string line : c.log) expected.push_back(line.replace(line.find('@'), 1, path));
@@ -518,7 +505,7 @@ TEST(ResidentWatcherTest, FileWeMayNotReadIsPassedOverAndStays) {
   const int result = filestest::RunAsUnprivileged([&] {
     FakeHost host;
     host.AddSet("A", spool + "/*.*");
-    ResidentFiles files;
+    platform::PosixEnv files;
     ResidentWatcher watcher(host, files);
     std::string candidate;
     long size = 0;

@@ -13,13 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "fake_env.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using setup::DesktopAssociation;
 using setup::DesktopPlaces;
 using setup::SetupIni;
-using setup::ToolRunner;
 
 using test_support::ReadText;
 using test_support::WriteText;
@@ -28,15 +29,6 @@ bool HaveProgram(const std::string& name) {
   const std::string command = "command -v " + name + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
-
-class RecordingRunner : public ToolRunner {
- public:
-  Result Run(const std::vector<std::string>& argv) override {
-    calls.push_back(argv);
-    return Result::kOk;
-  }
-  std::vector<std::vector<std::string>> calls;
-};
 
 TEST(MimeTypeFromGlobs, PicksTheTypeTheDesktopWould) {
   const std::string user = "50:application/x-mine:*.dat\n50:text/x-user:__NOGLOBS__\n";
@@ -182,7 +174,7 @@ class DesktopAssocTest : public ::testing::Test {
 
   std::string root_;
   DesktopPlaces places_;
-  RecordingRunner tools_;
+  testing_support::FakeEnv tools_;
 };
 
 TEST_F(DesktopAssocTest, KnownTypeWithoutForceAddsTheSecondVerbBesideOtherPrograms) {
@@ -202,9 +194,9 @@ TEST_F(DesktopAssocTest, KnownTypeWithoutForceAddsTheSecondVerbBesideOtherProgra
             fs::path(entry).filename().string() + ";");
   EXPECT_EQ(*setup::MimeAppsValue(list, "Default Applications", "text/plain"),
             "gedit.desktop;");  // the default stays with the other program
-  ASSERT_FALSE(tools_.calls.empty());
-  EXPECT_EQ(tools_.calls.back(), (std::vector<std::string>{"update-desktop-database", "-q",
-                                                           places_.ApplicationsFolder()}));
+  ASSERT_FALSE(tools_.runs.empty());
+  EXPECT_EQ(tools_.runs.back(), (std::vector<std::string>{"update-desktop-database", "-q",
+                                                          places_.ApplicationsFolder()}));
   if (HaveProgram("desktop-file-validate")) {
     const std::string command = "desktop-file-validate '" + entry + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << text;
@@ -246,7 +238,7 @@ TEST_F(DesktopAssocTest, UnknownExtensionGetsItsOwnTypeAndLeavesNothingBehind) {
   EXPECT_EQ(*setup::MimeAppsValue(list, "Added Associations", "application/x-folvet.text"),
             "Folvet.Text-open.desktop;");
   EXPECT_FALSE(setup::MimeAppsValue(list, "Default Applications", "application/x-folvet.text"));
-  EXPECT_EQ(tools_.calls.front(),
+  EXPECT_EQ(tools_.runs.front(),
             (std::vector<std::string>{"update-mime-database", places_.MimeFolder()}));
 
   setup::RemoveDesktopAssociations(places_, tools_, ini);
@@ -264,11 +256,11 @@ TEST_F(DesktopAssocTest, WithTheRealMimeDatabaseTheNewTypeComesAndGoes) {
             setup::MimePackageXml("application/x-other", ".oth", "Other"));
   DesktopAssociation a = Txt(false);
   a.ext = ".fvt";
-  auto tools = setup::NewToolRunner();
-  setup::AddDesktopAssociations(places_, *tools, ini, {a});
+  platform::PosixEnv tools;
+  setup::AddDesktopAssociations(places_, tools, ini, {a});
   EXPECT_EQ(setup::FindMimeType(places_, ".fvt"), "application/x-folvet.text");
 
-  setup::RemoveDesktopAssociations(places_, *tools, ini);
+  setup::RemoveDesktopAssociations(places_, tools, ini);
   EXPECT_EQ(setup::FindMimeType(places_, ".fvt"), "");
   EXPECT_EQ(setup::FindMimeType(places_, ".oth"), "application/x-other");
 }
@@ -307,7 +299,7 @@ TEST_F(DesktopAssocTest, AssociationsWithoutAVerbForTheirCaseMakeNothing) {
   setup::AddDesktopAssociations(places_, tools_, ini, {a});
   EXPECT_FALSE(fs::exists(places_.MimeAppsList()));
   EXPECT_FALSE(fs::exists(places_.ApplicationsFolder()));
-  EXPECT_TRUE(tools_.calls.empty());
+  EXPECT_TRUE(tools_.runs.empty());
 }
 
 }  // namespace

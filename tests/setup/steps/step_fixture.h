@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "fake_env.h"
 #include "platform/registry.h"
 #include "setup/messages.h"
 #include "setup/step_context.h"
@@ -120,7 +121,7 @@ class StepTest : public ::testing::Test {
   ProgramFlags flags_;
   FakeDialog dialog_;
   FakeMessageBoxes messages_;
-  FakeSystemActions system_;
+  testing_support::FakeEnv system_;
   std::unique_ptr<StepContext> context_;
 };
 
