@@ -83,17 +83,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   // Writes the normal rectangle with show command 5 to "WindowPos"/"Value".
   void SavePlacement();
 
-  // Members resident printing works with.
-  bool m_bInTray = false;
-  bool m_bIdle = true;
-  bool m_bRestorePending = false;
-  bool m_bTrayEventPending = false;
-  unsigned m_pendingWParam = 0;
-  unsigned m_pendingLParam = 0;
-  std::string m_strCandidate;
-  long m_candidateSize = 0;
-  CFolvetApp* m_pApp;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -15,7 +15,8 @@
 
 namespace {
 
-const char kProgram[] = FOLVET_BINARY_DIR "/folvet/folvet";
+// The program with its state report (FOLVET_TEST_REPORT).
+const char kProgram[] = FOLVET_BINARY_DIR "/tests/folvet_harness";
 
 struct ProgramRun {
   int exit_code = -1;
