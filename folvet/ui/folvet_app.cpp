@@ -275,7 +275,7 @@ void CFolvetApp::DocumentCountChanged() {
   if (!m_pMainWnd) return;
   m_pMainWnd->SetMenuResource(documents_.empty() ? res::IDR_MAINFRAME : res::IDR_FOLVETTYPE);
   m_pMainWnd->OnUpdateFrameTitle(true);
-  m_pMainWnd->UpdateCommandUI();
+  emit commandStateChanged();
 }
 
 CFolvetView* CFolvetApp::GetActiveView() const {
@@ -311,6 +311,7 @@ CCmdUI CFolvetApp::UpdateCommand(int id) {
 void CFolvetApp::OnCommand(int id) {
   if (!UpdateCommand(id).enabled) return;
   Route(id, nullptr, GetActiveView(), GetActiveDocument(), m_pMainWnd, this);
+  emit commandStateChanged();
 }
 
 bool CFolvetApp::OnCmdMsg(int id, CCmdUI* ui) {

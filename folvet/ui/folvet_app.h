@@ -97,6 +97,8 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   // The state the route gives a command (disabled when no target handles it).
   CCmdUI UpdateCommand(int id);
   bool OnCmdMsg(int id, CCmdUI* ui) override;
+  // A document's lines were read again: the states of the commands may have changed.
+  void DocumentRead() { emit commandStateChanged(); }
 
   // Prints a view's document, without dialogs when quiet; true when the printer took
   // the job. A quiet job that printed nothing and told nobody why (its printer is gone)
@@ -115,6 +117,13 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   void OnOpenRecentFile(int index);
 
   CFolvetPrinting& printing() { return *printing_; }
+
+ signals:
+  // A command was carried out, or a document was opened, closed or read again: the
+  // update handlers may give other states now.
+  void commandStateChanged();
+
+ public:
   ResidentMode& resident() { return *resident_; }
   Dialogs& dialogs() { return dialogs_; }
 

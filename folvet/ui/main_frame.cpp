@@ -1,9 +1,11 @@
 #include "folvet/ui/main_frame.h"
+#include "folvet/ui/print/printing.h"
 #include "folvet/ui/resident_mode.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
@@ -168,10 +170,15 @@ bool CMainFrame::LoadFrame() {
 
   SetMenuResource(res::IDR_MAINFRAME);
 
-  idle_timer_ = new QTimer(this);
-  idle_timer_->setInterval(250);
-  connect(idle_timer_, &QTimer::timeout, this, [this] { UpdateCommandUI(); });
-  idle_timer_->start();
+  // The states of the actions follow what they depend on: documents opened, closed or
+  // read again and commands carried out (the application says so), the window in front
+  // (above), the clipboard, and print jobs.
+  connect(&app_, &CFolvetApp::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          &CMainFrame::UpdateCommandUI);
+  connect(&app_.printing(), &CFolvetPrinting::printingStarted, this, &CMainFrame::UpdateCommandUI);
+  connect(&app_.printing(), &CFolvetPrinting::printingEnded, this, &CMainFrame::UpdateCommandUI);
+  connect(tool_bar_, &QToolBar::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
 
   // The icon is in the notification area from here on (when there is one).
   m_trayIcon->SetNotifyTarget(this, res::WM_USER);
@@ -407,7 +414,6 @@ void CMainFrame::OnClose() {
   // of the user's to keep: saving its unused rectangle would move the next window.
   if (ever_shown_) SavePlacement();
   app_.resident().OnClose();
-  idle_timer_->stop();
   app_.CloseAllDocuments();
 }
 

@@ -19,7 +19,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QTimer;
 class QToolBar;
 
 namespace folvet {
@@ -104,7 +103,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   QMdiArea* mdi_ = nullptr;
   QToolBar* tool_bar_ = nullptr;
   QMenu* tray_menu_ = nullptr;
-  QTimer* idle_timer_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<QMenu*, std::vector<QAction*>> dynamic_items_;
   CommandMap commands_;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -383,6 +384,34 @@ TEST(MainFrameTest, OpenCommandUsesTheOneOpeningRoutine) {
   f.dialogs.open_file = [] { return std::string(); };  // cancel
   f.app->OnCommand(res::ID_FILE_OPEN);
   EXPECT_EQ(f.app->documents().size(), 1u);
+}
+
+// Menu and tool bar states change with what they follow, not at a later idle moment:
+// nothing here lets an event loop run.
+TEST(MainFrameTest, ActionsFollowTheDocumentsAtOnce) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  const std::string grows = f.WriteLines("grows.txt", 10);
+  DocHost* doc = f.app->OpenDocumentFile(grows);
+  ASSERT_NE(doc, nullptr);
+  QAction* next = frame.ActionFor(res::ID_NEXT_SHEET);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->isEnabled()) << "one sheet";
+  // The file grows and is read again.
+  f.WriteLines("grows.txt", 2000);
+  doc->Reload();
+  ASSERT_GT(doc->doc().m_nSheets, 1);
+  EXPECT_TRUE(next->isEnabled());
+  // Another document's window comes to the front, then the first one again.
+  QMdiSubWindow* first = frame.mdi_area()->activeSubWindow();
+  ASSERT_NE(f.app->OpenDocumentFile(f.WriteLines("short.txt", 3)), nullptr);
+  EXPECT_FALSE(next->isEnabled());
+  frame.mdi_area()->setActiveSubWindow(first);
+  EXPECT_TRUE(next->isEnabled());
+  // A sheet step from the view's own keys.
+  f.app->OnCommand(res::ID_LAST_SHEET);
+  EXPECT_FALSE(next->isEnabled());
 }
 
 TEST(MainFrameTest, ResidentToggleIsStoredAndChecked) {
