@@ -17,14 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/doc_host.h"
 #include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/folvet_view.h"
 #include "folvet/ui/print/print_preview.h"
 #include "folvet/ui/print/printers.h"
-#include "folvet/ui/print/printing_layer.h"
-#include "folvet/ui/folvet_view.h"
+#include "folvet/ui/print/printing.h"
 #include "platform/registry.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
@@ -82,9 +83,8 @@ int main(int argc, char** argv) {
 
   auto registry = platform::NewMemoryRegistry();
   folvet::QtPrinterSystem printers;
-  folvet::CFolvetApp app(*registry, printers);
-  folvet::FolvetPrintingLayer layer(app, printers);
-  folvet::SetDialogsCanWaitForTest(true);
+  test_support::ScriptedDialogs dialogs;
+  folvet::CFolvetApp app(*registry, printers, dialogs);
   if (!app.InitInstance({"folvet", "/A4Port"}, folvet::kSwNormal)) return 1;
   QElapsedTimer load;
   load.start();
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
   int drawn = 0;
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer clock;
-    layer.printing().SetPreviewObserverForTest([&](folvet::CPrintPreviewDlg& dlg) {
+    dialogs.exec = [&](QDialog& shown) {
+      auto& dlg = static_cast<folvet::CPrintPreviewDlg&>(shown);
       dlg.sheet_widget()->grab();  // the first sheet drawn as on screen (offscreen: into a pixmap)
       first.push_back(clock.nsecsElapsed() / 1e6);
       QElapsedTimer step;
@@ -118,9 +119,9 @@ int main(int argc, char** argv) {
       sheets = dlg.sheets();
       drawn = dlg.sheets_drawn();
       dlg.reject();
-    });
+    };
     clock.start();
-    layer.printing().OnFilePrintPreview(view);
+    app.printing().OnFilePrintPreview(view);
   }
   std::printf("document: %d MB, %zu display lines, %d sheets, loaded in %.2f s\n", mb,
               doc->doc().m_lines.size(), sheets, load_s);

@@ -11,13 +11,14 @@
 #include <fstream>
 #include <vector>
 
-#include "folvet/ui/print/builtin_pdf_printer.h"
+#include "folvet/res/resource.h"
 #include "folvet/ui/folvet_app.h"
+#include "folvet/ui/folvet_view.h"
 #include "folvet/ui/main_frame.h"
 #include "folvet/ui/message_box.h"
-#include "folvet/res/resource.h"
-#include "folvet/ui/folvet_view.h"
+#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "platform/registry.h"
+#include "scripted_dialogs.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
   }
   auto registry = platform::NewMemoryRegistry();
   folvet::BuiltInPdfPrinterSystem printers;
-  folvet::CFolvetApp app(*registry, printers);
+  test_support::ScriptedDialogs dialogs;
+  folvet::CFolvetApp app(*registry, printers, dialogs);
   if (!app.InitInstance({"folvet", "/A4Port", path}, folvet::kSwNormal)) return 1;
   folvet::CMainFrame& frame = *app.m_pMainWnd;
   folvet::CFolvetView* view = app.GetActiveView();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/main_frame.h"
 #include "folvet/res/resource.h"
+#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
+#include "folvet/ui/main_frame.h"
 
 namespace folvet {
 
@@ -35,6 +35,7 @@ void DocHost::Reload() {
 
 void DocHost::UpdateAllViews() {
   for (CFolvetView* view : views_) view->OnUpdate();
+  app_.DocumentRead();
 }
 
 bool DocHost::OnCmdMsg(int id, CCmdUI* ui) {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
@@ -15,14 +14,19 @@
 #include <cstdlib>
 
 #include "folvet/app/app_settings.h"
-#include "folvet/ui/doc_host.h"
-#include "folvet/ui/child_frame.h"
 #include "folvet/ui/dialogs/about_dialog.h"
-#include "folvet/ui/main_frame.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/child_frame.h"
+#include "folvet/ui/dialogs/dialogs.h"
+#include "folvet/ui/dialogs/layout_dialog.h"
+#include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/doc_host.h"
 #include "folvet/ui/folvet_view.h"
+#include "folvet/ui/main_frame.h"
+#include "folvet/ui/message_box.h"
+#include "folvet/ui/print/printing.h"
+#include "folvet/ui/resident_mode.h"
 #include "platform/files.h"
 
 namespace folvet {
@@ -38,8 +42,14 @@ int TakeShowCommandFromEnvironment() {
   return show;
 }
 
-CFolvetApp::CFolvetApp(platform::Registry& registry, PrinterSystem& printers)
-    : profile_(registry, ProfileKeyPath()), m_dlgDeviceSet(profile_, printers), recent_(profile_) {
+CFolvetApp::CFolvetApp(platform::Registry& registry, PrinterSystem& printers, Dialogs& dialogs,
+                       platform::Env& env)
+    : profile_(registry, ProfileKeyPath()),
+      m_dlgDeviceSet(profile_, printers),
+      dialogs_(dialogs),
+      recent_(profile_),
+      printing_(std::make_unique<CFolvetPrinting>(*this, job_printers_, dialogs)),
+      resident_(std::make_unique<ResidentMode>(*this, env)) {
   m_dlgDeviceSet.SetTitleChangedHandler([this] {
     if (m_pMainWnd) m_pMainWnd->OnUpdateFrameTitle(true);
   });
@@ -51,9 +61,7 @@ CFolvetApp::CFolvetApp(platform::Registry& registry, PrinterSystem& printers)
       [this](CCmdUI& ui) { ui.SetCheck(m_bResident); });
   for (int id : {res::ID_LAYOUT_SETTINGS, res::ID_FONT_SETTINGS, res::ID_PRINTER_SETTINGS})
     commands_.On(id, [this, id] { RunSettingsCommand(id, m_pMainWnd); });
-  commands_.On(res::ID_FILE_PRINT_SETUP, [this] {
-    if (print_hooks_) print_hooks_->OnFilePrintSetup(m_pMainWnd);
-  });
+  commands_.On(res::ID_FILE_PRINT_SETUP, [this] { printing_->OnFilePrintSetup(m_pMainWnd); });
   commands_.OnRange(
       res::ID_FILE_MRU_FILE1, res::ID_FILE_MRU_FILE4,
       [this](int id) { OnOpenRecentFile(id - res::ID_FILE_MRU_FILE1); },
@@ -67,6 +75,9 @@ CFolvetApp::~CFolvetApp() {
   CloseAllDocuments();
   delete m_pMainWnd;
   m_pMainWnd = nullptr;
+  // Resident mode watches the frame; it goes after it.
+  resident_.reset();
+  printing_.reset();
 }
 
 bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_command,
@@ -80,7 +91,6 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
     m_pMainWnd = nullptr;
     return false;
   }
-  m_pMainWnd->m_pApp = this;
 
   // The saved rectangle is applied now; the window becomes visible only at the end, so
   // a "/Quit" run (printing from a script) never flashes a window.
@@ -265,7 +275,7 @@ void CFolvetApp::DocumentCountChanged() {
   if (!m_pMainWnd) return;
   m_pMainWnd->SetMenuResource(documents_.empty() ? res::IDR_MAINFRAME : res::IDR_FOLVETTYPE);
   m_pMainWnd->OnUpdateFrameTitle(true);
-  m_pMainWnd->UpdateCommandUI();
+  emit commandStateChanged();
 }
 
 CFolvetView* CFolvetApp::GetActiveView() const {
@@ -301,6 +311,7 @@ CCmdUI CFolvetApp::UpdateCommand(int id) {
 void CFolvetApp::OnCommand(int id) {
   if (!UpdateCommand(id).enabled) return;
   Route(id, nullptr, GetActiveView(), GetActiveDocument(), m_pMainWnd, this);
+  emit commandStateChanged();
 }
 
 bool CFolvetApp::OnCmdMsg(int id, CCmdUI* ui) {
@@ -310,30 +321,20 @@ bool CFolvetApp::OnCmdMsg(int id, CCmdUI* ui) {
 // --- application commands -------------------------------------------------------
 
 bool CFolvetApp::RunSettingsCommand(int id, QWidget* parent) {
-  if (!settings_hooks_) return false;
   switch (id) {
     case res::ID_LAYOUT_SETTINGS:
-      return settings_hooks_->RunLayoutDialog(m_dlgDeviceSet, parent);
+      return RunLayoutDialog(m_dlgDeviceSet, profile_, dialogs_, parent);
     case res::ID_FONT_SETTINGS:
-      return settings_hooks_->SetupFont(m_dlgDeviceSet, parent);
+      return SetupFont(m_dlgDeviceSet, dialogs_, parent);
     case res::ID_PRINTER_SETTINGS:
-      return settings_hooks_->SetupPrinter(m_dlgDeviceSet, parent);
+      return SetupPrinter(m_dlgDeviceSet, dialogs_, parent);
     default:
       return false;
   }
 }
 
 void CFolvetApp::OnFileOpen() {
-  std::string path;
-  if (open_dialog_) {
-    path = open_dialog_();
-  } else {
-    // The document type has no filter of its own: only "all files" is offered.
-    path = QFileDialog::getOpenFileName(
-               m_pMainWnd, QString(), QString(),
-               QString::fromStdString(res::LoadString(res::IDS_ALL_FILES_FILTER)))
-               .toStdString();
-  }
+  const std::string path = dialogs_.ChooseOpenFile(m_pMainWnd);
   if (!path.empty()) OpenDocumentFile(path);
 }
 
@@ -361,17 +362,10 @@ void CFolvetApp::OnClipboardFile() {
   std::remove(temp->c_str());
 }
 
-QWidget* CFolvetApp::ShowAboutModeless() {
-  auto* dlg = new CAboutDlg(m_pMainWnd);
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
-  dlg->show();
-  return dlg;
-}
-
 void CFolvetApp::OnAbout() {
-  if (!HasDisplay()) return;  // nobody could close it
+  if (!dialogs_.CanWait()) return;  // nobody could close it
   CAboutDlg dlg(m_pMainWnd);
-  dlg.exec();
+  dialogs_.Exec(dlg);
 }
 
 void CFolvetApp::OnToggleResident() {
@@ -397,12 +391,11 @@ void* CFolvetApp::OpenDocument(const std::string& path) {
 }
 
 bool CFolvetApp::PrintView(CFolvetView& view, bool quiet) {
-  if (!print_hooks_) return false;
   const int boxes = MessageBoxCount();
   view.m_bQuiet = quiet;
-  print_hooks_->PrintDocument(view);
+  printing_->PrintDocument(view);
   view.m_bQuiet = false;
-  const bool printed = !last_job_printed_ || last_job_printed_();
+  const bool printed = JobPrinted(printing_->last_job());
   // Without dialogs nobody chose to cancel: a job that printed nothing failed, and the
   // user hears of it once.
   if (!printed && quiet && MessageBoxCount() == boxes)

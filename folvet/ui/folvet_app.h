@@ -2,7 +2,9 @@
 // the open documents, the main frame and the recent-file list; it runs the start-up
 // sequence with the command line, opens documents through one routine, routes commands
 // (active view, its document, main frame, application) and handles the application's
-// own commands. Registry and printers are borrowed and must outlive it.
+// own commands. It owns the printing object and resident mode and hands the views and
+// documents what they use. Registry, printers and dialogs are borrowed and must outlive
+// it. User-interface thread only.
 #pragma once
 
 #include <QObject>
@@ -11,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "folvet/app/command_line.h"
-#include "folvet/ui/app_hooks.h"
-#include "folvet/outputset/device_set_dlg.h"
 #include "folvet/app/cmd_target.h"
+#include "folvet/app/command_line.h"
+#include "folvet/app/resident.h"
+#include "folvet/outputset/device_set_dlg.h"
+#include "folvet/ui/print/printers.h"
 #include "folvet/ui/recent_file_list.h"
 #include "folvet/ui/tray_icon.h"
 #include "platform/profile.h"
@@ -25,8 +28,11 @@ namespace folvet {
 
 class CMainFrame;
 class CChildFrame;
+class CFolvetPrinting;
 class CFolvetView;
+class Dialogs;
 class DocHost;
+class ResidentMode;
 
 // SW_ show command numbers that mean something to the main window.
 enum ShowCommand {
@@ -53,7 +59,10 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   platform::AppProfile profile_;
 
  public:
-  CFolvetApp(platform::Registry& registry, PrinterSystem& printers);
+  // printers: the printer system the output sets measure with (jobs always go through
+  // Qt's). env: the file system resident mode watches through (borrowed).
+  CFolvetApp(platform::Registry& registry, PrinterSystem& printers, Dialogs& dialogs,
+             platform::Env& env = platform::DefaultEnv());
   ~CFolvetApp() override;
 
   // The start-up sequence: factory sets, main window and placement, command line (args[0]
@@ -87,14 +96,13 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   // The state the route gives a command (disabled when no target handles it).
   CCmdUI UpdateCommand(int id);
   bool OnCmdMsg(int id, CCmdUI* ui) override;
+  // A document's lines were read again: the states of the commands may have changed.
+  void DocumentRead() { emit commandStateChanged(); }
 
-  // Prints a view's document through the print hooks, without dialogs when quiet; true
-  // when the printer took the job. A quiet job that printed nothing and told nobody why
-  // (its printer is gone) says "印刷ｼﾞｮﾌﾞを開始できませんでした。".
+  // Prints a view's document, without dialogs when quiet; true when the printer took
+  // the job. A quiet job that printed nothing and told nobody why (its printer is gone)
+  // says "印刷ｼﾞｮﾌﾞを開始できませんでした。".
   bool PrintView(CFolvetView& view, bool quiet);
-  // Whether the last job of the print hooks was taken by the printer (the printing layer
-  // knows; without one every job counts as taken).
-  void SetLastJobCheck(std::function<bool()> printed) { last_job_printed_ = std::move(printed); }
   // The command line of the start-up could not open a file or printed nothing.
   bool command_line_failed() const { return command_line_failed_; }
 
@@ -107,16 +115,16 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   void OnToggleResident();
   void OnOpenRecentFile(int index);
 
-  void SetSettingsHooks(SettingsHooks* hooks) { settings_hooks_ = hooks; }
-  void SetPrintHooks(PrintHooks* hooks) { print_hooks_ = hooks; }
-  void SetResidentHooks(ResidentHooks* hooks) { resident_hooks_ = hooks; }
-  PrintHooks* print_hooks() const { return print_hooks_; }
-  ResidentHooks* resident_hooks() const { return resident_hooks_; }
+  CFolvetPrinting& printing() { return *printing_; }
 
-  // Replaces the open dialog (tests): returns the chosen path, "" for cancel.
-  void SetOpenDialogForTest(std::function<std::string()> dialog) { open_dialog_ = dialog; }
-  // Shows the about box modelessly instead of modally (screenshots).
-  QWidget* ShowAboutModeless();
+ signals:
+  // A command was carried out, or a document was opened, closed or read again: the
+  // update handlers may give other states now.
+  void commandStateChanged();
+
+ public:
+  ResidentMode& resident() { return *resident_; }
+  Dialogs& dialogs() { return dialogs_; }
 
   const platform::AppProfile& profile() const { return profile_; }
   RecentFileList& recent_files() { return recent_; }
@@ -140,14 +148,13 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   // Takes a document that has read its file: recent files, a window.
   DocHost* AddDocument(std::unique_ptr<DocHost> doc, const std::string& path);
 
+  Dialogs& dialogs_;
+  QtPrinterSystem job_printers_;
   RecentFileList recent_;
   CommandMap commands_;
   std::vector<std::unique_ptr<DocHost>> documents_;
-  SettingsHooks* settings_hooks_ = nullptr;
-  PrintHooks* print_hooks_ = nullptr;
-  ResidentHooks* resident_hooks_ = nullptr;
-  std::function<std::string()> open_dialog_;
-  std::function<bool()> last_job_printed_;
+  std::unique_ptr<CFolvetPrinting> printing_;
+  std::unique_ptr<ResidentMode> resident_;
   bool command_line_failed_ = false;
 };
 

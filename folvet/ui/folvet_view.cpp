@@ -7,10 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/doc_host.h"
 #include "folvet/res/resource.h"
 #include "folvet/sheet/sheet_renderer.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/print/printing.h"
 #include "platform/qt/painter_dc.h"
 
 namespace folvet {
@@ -54,16 +55,9 @@ CFolvetView::CFolvetView(CFolvetApp& app, DocHost& doc, QWidget* parent)
       },
       [this](CCmdUI& ui) { ui.Enable(doc_ && m_nPage < doc_->doc().m_nSheets - 1); });
   commands_.OnRange(res::ID_LINE_ABOVE, res::ID_PAGE_RIGHT, [this](int id) { OnScroll(id); });
-  // Printing belongs to the printing layer; the commands are the view's all the same.
-  commands_.On(res::ID_FILE_PRINT, [this] {
-    if (app_.print_hooks()) app_.print_hooks()->OnFilePrint(*this);
-  });
-  commands_.On(res::ID_FILE_PRINT_DIRECT, [this] {
-    if (app_.print_hooks()) app_.print_hooks()->OnFilePrintDirect(*this);
-  });
-  commands_.On(res::ID_FILE_PRINT_PREVIEW, [this] {
-    if (app_.print_hooks()) app_.print_hooks()->OnFilePrintPreview(*this);
-  });
+  commands_.On(res::ID_FILE_PRINT, [this] { app_.printing().OnFilePrint(*this); });
+  commands_.On(res::ID_FILE_PRINT_DIRECT, [this] { app_.printing().OnFilePrintDirect(*this); });
+  commands_.On(res::ID_FILE_PRINT_PREVIEW, [this] { app_.printing().OnFilePrintPreview(*this); });
 }
 
 void CFolvetView::keyPressEvent(QKeyEvent* event) {

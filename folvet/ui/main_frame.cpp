@@ -1,8 +1,11 @@
 #include "folvet/ui/main_frame.h"
+#include "folvet/ui/print/printing.h"
+#include "folvet/ui/resident_mode.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
@@ -21,14 +24,15 @@
 #include <QWindow>
 
 #include "folvet/app/app_settings.h"
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/doc_host.h"
-#include "folvet/ui/child_frame.h"
-#include "folvet/ui/icons.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/child_frame.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
+#include "folvet/ui/icons.h"
+#include "folvet/ui/message_box.h"
+#include "folvet/ui/resident_mode.h"
 
 namespace folvet {
 
@@ -61,7 +65,7 @@ std::string MenuTextOf(int id) {
 }  // namespace
 
 CMainFrame::CMainFrame(CFolvetApp& app, std::unique_ptr<TrayShell> tray_shell)
-    : m_pApp(&app), app_(app), tray_shell_(std::move(tray_shell)) {
+    : app_(app), tray_shell_(std::move(tray_shell)) {
   if (!tray_shell_) {
     tray_shell_ = NewQtTrayShell([this](unsigned message, unsigned wparam, unsigned lparam) {
       if (message == static_cast<unsigned>(res::WM_USER)) OnTrayNotify(wparam, lparam);
@@ -166,10 +170,15 @@ bool CMainFrame::LoadFrame() {
 
   SetMenuResource(res::IDR_MAINFRAME);
 
-  idle_timer_ = new QTimer(this);
-  idle_timer_->setInterval(250);
-  connect(idle_timer_, &QTimer::timeout, this, [this] { UpdateCommandUI(); });
-  idle_timer_->start();
+  // The states of the actions follow what they depend on: documents opened, closed or
+  // read again and commands carried out (the application says so), the window in front
+  // (above), the clipboard, and print jobs.
+  connect(&app_, &CFolvetApp::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          &CMainFrame::UpdateCommandUI);
+  connect(&app_.printing(), &CFolvetPrinting::printingStarted, this, &CMainFrame::UpdateCommandUI);
+  connect(&app_.printing(), &CFolvetPrinting::printingEnded, this, &CMainFrame::UpdateCommandUI);
+  connect(tool_bar_, &QToolBar::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
 
   // The icon is in the notification area from here on (when there is one).
   m_trayIcon->SetNotifyTarget(this, res::WM_USER);
@@ -374,9 +383,7 @@ bool CMainFrame::TrackTrayMenu(int menu_id, int popup_index, int default_item) {
 }
 
 long CMainFrame::OnTrayNotify(unsigned wparam, unsigned lparam) {
-  if (app_.resident_hooks() && app_.resident_hooks()->DeferTrayNotification(*this, wparam, lparam))
-    return 0;
-  m_bTrayEventPending = false;
+  if (app_.resident().DeferTrayNotification(wparam, lparam)) return 0;
   return m_trayIcon->HandleNotification(wparam, lparam);
 }
 
@@ -406,8 +413,7 @@ void CMainFrame::OnClose() {
   // A window that was never shown (a script's "/Hide FILE /Print /Quit") has no place
   // of the user's to keep: saving its unused rectangle would move the next window.
   if (ever_shown_) SavePlacement();
-  if (app_.resident_hooks()) app_.resident_hooks()->OnClose(*this);
-  idle_timer_->stop();
+  app_.resident().OnClose();
   app_.CloseAllDocuments();
 }
 
@@ -437,8 +443,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && app_.resident_hooks())
-    app_.resident_hooks()->OnSize(*this);
+  if (event->type() == QEvent::WindowStateChange) app_.resident().OnSize(*this);
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {

@@ -19,7 +19,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QTimer;
 class QToolBar;
 
 namespace folvet {
@@ -83,17 +82,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   // Writes the normal rectangle with show command 5 to "WindowPos"/"Value".
   void SavePlacement();
 
-  // Members resident printing works with.
-  bool m_bInTray = false;
-  bool m_bIdle = true;
-  bool m_bRestorePending = false;
-  bool m_bTrayEventPending = false;
-  unsigned m_pendingWParam = 0;
-  unsigned m_pendingLParam = 0;
-  std::string m_strCandidate;
-  long m_candidateSize = 0;
-  CFolvetApp* m_pApp;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -115,7 +103,6 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   QMdiArea* mdi_ = nullptr;
   QToolBar* tool_bar_ = nullptr;
   QMenu* tray_menu_ = nullptr;
-  QTimer* idle_timer_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<QMenu*, std::vector<QAction*>> dynamic_items_;
   CommandMap commands_;

@@ -4,12 +4,11 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/doc_host.h"
-#include "folvet/ui/dialogs/printer_setup.h"
-#include "folvet/ui/print/printing_layer.h"
-#include "folvet/ui/main_frame.h"
+#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
+#include "folvet/ui/main_frame.h"
 
 namespace folvet {
 
@@ -50,23 +49,11 @@ ResidentMode::ResidentMode(CFolvetApp& app, platform::Env& env)
   timer_.setSingleShot(true);
   timer_.setInterval(kResidentIntervalMs);
   connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(kResidentTimerId); });
-  app_.SetResidentHooks(this);
-}
-
-ResidentMode::~ResidentMode() {
-  if (app_.resident_hooks() == this) app_.SetResidentHooks(nullptr);
-}
-
-bool JobPrinted(const PrintJobReport& job) {
-  return job.started && job.result == PrintJobResult::kPrinted;
-}
-
-void ResidentMode::UsePrintingLayer(FolvetPrintingLayer& layer) {
-  app_.SetLastJobCheck([&layer] { return JobPrinted(layer.printing().last_job()); });
   // Only a job the printer took counts: the file is removed after that alone.
   quiet_printer_ = [this](CFolvetView& view) { return app_.PrintView(view, true); };
-  paused_ = [] { return IsSettingsDialogOpen(); };
 }
+
+ResidentMode::~ResidentMode() = default;
 
 CMainFrame* ResidentMode::frame() const {
   return app_.m_pMainWnd;
@@ -83,7 +70,7 @@ void ResidentMode::HideWhenSettled(CMainFrame& frame) {
   QMetaObject::invokeMethod(
       &frame,
       [this, &frame] {
-        if (frame.isMinimized() && app_.m_bResident && (frame.m_bInTray || !frame.m_bIdle) &&
+        if (frame.isMinimized() && app_.m_bResident && (state_.m_bInTray || !state_.m_bIdle) &&
             CanHide())
           frame.hide();
       },
@@ -105,46 +92,49 @@ void ResidentMode::OnSize(CMainFrame& frame) {
   // A hidden window is neither restored nor minimised by anyone; some window systems
   // report a new state when it is withdrawn.
   if (!frame.isVisible()) return;
-  if (!frame.m_bIdle) {
+  if (!state_.m_bIdle) {
     // A tick is printing: a restore now would end the watching in its middle. It is
     // refused and carried out when the tick is over.
-    if (!frame.isMinimized() && !OnQueryOpen(frame)) {
+    if (!frame.isMinimized() && !OnQueryOpen()) {
       frame.setWindowState(frame.windowState() | Qt::WindowMinimized);
       HideWhenSettled(frame);
     }
     return;
   }
   if (frame.isMinimized()) {
-    if (frame.m_bInTray || !app_.m_bResident || closed_) return;
+    if (state_.m_bInTray || !app_.m_bResident || closed_) return;
     // Files left from an earlier stay in the tray get one more try.
     watcher_.ForgetTriedFiles();
     timer_.start();
-    frame.m_bInTray = true;
+    state_.m_bInTray = true;
     HideWhenSettled(frame);
-  } else if (frame.m_bInTray) {
+  } else if (state_.m_bInTray) {
     timer_.stop();
-    frame.m_bInTray = false;
+    state_.m_bInTray = false;
     frame.show();
   }
 }
 
-bool ResidentMode::OnQueryOpen(CMainFrame& frame) {
-  frame.m_bRestorePending = !frame.m_bIdle;
-  return frame.m_bIdle;
+bool ResidentMode::OnQueryOpen() {
+  state_.m_bRestorePending = !state_.m_bIdle;
+  return state_.m_bIdle;
 }
 
-bool ResidentMode::DeferTrayNotification(CMainFrame& frame, unsigned wparam, unsigned lparam) {
-  if (frame.m_bIdle) return false;
-  frame.m_pendingWParam = wparam;
-  frame.m_pendingLParam = lparam;
-  frame.m_bTrayEventPending = true;
+bool ResidentMode::DeferTrayNotification(unsigned wparam, unsigned lparam) {
+  if (state_.m_bIdle) {
+    state_.m_bTrayEventPending = false;
+    return false;
+  }
+  state_.m_pendingWParam = wparam;
+  state_.m_pendingLParam = lparam;
+  state_.m_bTrayEventPending = true;
   return true;
 }
 
-void ResidentMode::OnClose(CMainFrame& frame) {
+void ResidentMode::OnClose() {
   closed_ = true;
-  if (frame.m_bInTray) timer_.stop();
-  frame.m_bInTray = false;
+  if (state_.m_bInTray) timer_.stop();
+  state_.m_bInTray = false;
 }
 
 void ResidentMode::OnTimer(int id) {
@@ -152,32 +142,32 @@ void ResidentMode::OnTimer(int id) {
   CMainFrame& main = *frame();
   OnResidentTick();
   if (closed_) return;
-  if (main.m_bRestorePending) {
-    main.m_bRestorePending = false;
+  if (state_.m_bRestorePending) {
+    state_.m_bRestorePending = false;
     main.ShowWindow(kSwRestore);
-  } else if (main.m_bTrayEventPending) {
-    main.m_bTrayEventPending = false;
-    main.tray_icon().HandleNotification(main.m_pendingWParam, main.m_pendingLParam);
+  } else if (state_.m_bTrayEventPending) {
+    state_.m_bTrayEventPending = false;
+    main.tray_icon().HandleNotification(state_.m_pendingWParam, state_.m_pendingLParam);
   }
 }
 
 void ResidentMode::OnResidentTick() {
   CMainFrame& main = *frame();
-  main.m_bIdle = false;
+  state_.m_bIdle = false;
   main.DragAcceptFiles(false);
   timer_.stop();
-  main.m_bInTray = false;
+  state_.m_bInTray = false;
 
-  if (inside_tick_) inside_tick_();
-  last_tick_ = watcher_.Tick(main.m_strCandidate, main.m_candidateSize);
+  emit tickStarted();
+  last_tick_ = watcher_.Tick(state_.m_strCandidate, state_.m_candidateSize);
 
   // The window may have been closed while the job let events through: no more ticks.
   if (!closed_) {
     timer_.start();
-    main.m_bInTray = true;
+    state_.m_bInTray = true;
   }
   main.DragAcceptFiles(true);
-  main.m_bIdle = true;
+  state_.m_bIdle = true;
 }
 
 PrintOutcome ResidentMode::PrintAndRemoveFile(const std::string& path) {
@@ -195,7 +185,8 @@ void ResidentMode::SelectPreviousSet() {
 }
 
 bool ResidentMode::WatchingPaused() {
-  return paused_ && paused_();
+  // The watcher keeps still while a layout, font or printer dialog is open.
+  return app_.dialogs().SettingsDialogOpen();
 }
 
 std::unique_ptr<QuietDocument> ResidentMode::OpenDocument(int fd, const FoundFile& file) {

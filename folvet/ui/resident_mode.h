@@ -2,8 +2,9 @@
 // watch timer (timer 1, 2000 ms, set again at the end of every tick so ticks never
 // overlap), hides the minimised window in the notification area, runs the ticks, and
 // refuses or defers what arrives while a tick prints (restores, icon clicks, drops).
-// Make it after the application and before its start-up; it installs itself as the
-// application's resident hooks and takes them out again when destroyed.
+// The application owns it and makes it before its start-up; the main window tells it of
+// state changes, icon callbacks and its closing. It owns the resident-printing state.
+// User-interface thread only.
 #pragma once
 
 #include <QObject>
@@ -12,42 +13,48 @@
 #include <memory>
 #include <string>
 
-#include "folvet/ui/app_hooks.h"
 #include "folvet/app/resident.h"
 
 namespace folvet {
 
 class CFolvetApp;
 class CFolvetView;
-class FolvetPrintingLayer;
-struct PrintJobReport;
+class CMainFrame;
 
-// True when the printer took the job (it started and ended as printed).
-bool JobPrinted(const PrintJobReport& job);
+// What resident printing keeps between ticks and between the window's messages.
+struct ResidentState {
+  bool m_bInTray = false;  // minimised into the notification area, ticks running
+  bool m_bIdle = true;     // false while a tick runs
+  bool m_bRestorePending = false;
+  bool m_bTrayEventPending = false;
+  unsigned m_pendingWParam = 0;
+  unsigned m_pendingLParam = 0;
+  std::string m_strCandidate;
+  long m_candidateSize = 0;
+};
 
-class ResidentMode : public QObject, public ResidentHooks, private ResidentHost {
+class ResidentMode : public QObject, private ResidentHost {
   Q_OBJECT
  public:
-  // env: the file system to watch through (borrowed; by default the real one).
+  // env: the file system to watch through (borrowed; by default the real one). Prints
+  // through the application's PrintView and keeps still while a settings dialog is open.
   explicit ResidentMode(CFolvetApp& app, platform::Env& env = platform::DefaultEnv());
   ~ResidentMode() override;
 
   // Prints a view's document without dialogs; true when the job was handed over.
   using QuietPrinter = std::function<bool(CFolvetView& view)>;
   void SetQuietPrinter(QuietPrinter printer) { quiet_printer_ = std::move(printer); }
-  // True while a layout, font or printer dialog is open: the watcher keeps still.
-  void SetPauseCheck(std::function<bool()> paused) { paused_ = std::move(paused); }
-  // Prints through the program's printing layer and pauses while one of its settings
-  // dialogs is open. The layer must outlive this object.
-  void UsePrintingLayer(FolvetPrintingLayer& layer);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // ResidentHooks
-  void OnSize(CMainFrame& frame) override;
-  bool OnQueryOpen(CMainFrame& frame) override;
-  bool DeferTrayNotification(CMainFrame& frame, unsigned wparam, unsigned lparam) override;
-  void OnClose(CMainFrame& frame) override;
+  // The main window was minimised or restored.
+  void OnSize(CMainFrame& frame);
+  // Whether a restore may happen now (false: it is carried out after the tick).
+  bool OnQueryOpen();
+  // A notification-area callback; true when it was deferred (a tick is running).
+  bool DeferTrayNotification(unsigned wparam, unsigned lparam);
+  // The main window closes: no more ticks.
+  void OnClose();
 
   // The timer message: a tick for timer 1, then the restore or icon click that came
   // during it.
@@ -61,9 +68,13 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
   int timer_interval() const { return timer_.interval(); }
   std::optional<TickOutcome> last_tick() const { return last_tick_; }
   const ResidentWatcher& watcher() const { return watcher_; }
-  // Called inside every tick, while it is running (tests deliver events from here, as
-  // the printer's abort procedure would let them through).
-  void SetInsideTickObserverForTest(std::function<void()> fn) { inside_tick_ = std::move(fn); }
+  const ResidentState& state() const { return state_; }
+
+ signals:
+  // Inside every tick, before the folder is looked at; the window is busy then (events
+  // that arrive meanwhile are refused or deferred, as when the printer's abort
+  // procedure lets them through).
+  void tickStarted();
 
  private:
   // ResidentHost
@@ -81,8 +92,7 @@ class ResidentMode : public QObject, public ResidentHooks, private ResidentHost 
   ResidentWatcher watcher_;
   QTimer timer_;
   QuietPrinter quiet_printer_;
-  std::function<bool()> paused_;
-  std::function<void()> inside_tick_;
+  ResidentState state_;
   std::optional<TickOutcome> last_tick_;
   bool closed_ = false;
   QObject* watched_ = nullptr;  // the frame whose show events count as restores

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -15,14 +14,13 @@
 
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/dialogs/printer_setup.h"
 #include "folvet/ui/message_box.h"
 
 namespace folvet {
 
 namespace {
-
-CLayoutDialog::FolderChooser g_folder_chooser;
 
 constexpr char kNotAnInteger[] = "整数を入力してください。";
 constexpr char kOutOfRange[] = "%1 から %2 までの整数を入力してください。";
@@ -118,13 +116,12 @@ const platform::DialogTemplate& LayoutDialogTemplate() {
   return spec;
 }
 
-void CLayoutDialog::SetFolderChooserForTest(FolderChooser chooser) {
-  g_folder_chooser = std::move(chooser);
-}
-
 CLayoutDialog::CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile,
-                             QWidget* parent)
-    : TemplateDialog(LayoutDialogTemplate(), parent), sets_(sets), profile_(profile) {
+                             Dialogs& dialogs, QWidget* parent)
+    : TemplateDialog(LayoutDialogTemplate(), parent),
+      sets_(sets),
+      profile_(profile),
+      dialogs_(dialogs) {
   setObjectName("CLayoutDialog");
   name_ = ControlAs<QComboBox>(IDC_SET_NAME);
   name_->setInsertPolicy(QComboBox::NoInsert);
@@ -334,15 +331,8 @@ void CLayoutDialog::OnBrowse() {
   if (start.size() > 1 && (start.back() == '/' || start.back() == '\\')) start.pop_back();
   std::string chosen;
   {
-    SettingsDialogScope open;
-    if (g_folder_chooser) {
-      chosen = g_folder_chooser(title, start, this);
-    } else if (DialogsCanWait()) {
-      chosen = QFileDialog::getExistingDirectory(this, QString::fromStdString(title),
-                                                 QString::fromStdString(start),
-                                                 QFileDialog::ShowDirsOnly)
-                   .toStdString();
-    }
+    Dialogs::SettingsScope open(dialogs_);
+    chosen = dialogs_.ChooseFolder(title, start, this);
   }
   if (chosen.empty()) return;
   if (chosen.back() != '/') chosen += '/';
@@ -367,11 +357,12 @@ void CLayoutDialog::reject() {
   TemplateDialog::reject();
 }
 
-bool RunLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile, QWidget* parent) {
-  if (!DialogsCanWait()) return false;
-  SettingsDialogScope open;
-  CLayoutDialog dlg(sets, profile, parent);
-  return dlg.exec() == QDialog::Accepted;
+bool RunLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile, Dialogs& dialogs,
+                     QWidget* parent) {
+  if (!dialogs.CanWait()) return false;
+  Dialogs::SettingsScope open(dialogs);
+  CLayoutDialog dlg(sets, profile, dialogs, parent);
+  return dialogs.Exec(dlg) == QDialog::Accepted;
 }
 
 }  // namespace folvet

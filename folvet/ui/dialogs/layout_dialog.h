@@ -1,10 +1,10 @@
 // The layout settings dialog (dialog 130, "配置の設定"): the modal face of the current
 // output set. Its controls are bound to the set's fields; choosing a name loads that set
 // at once, and its buttons save (Apply, OK), delete, browse for the watched folder or
-// go back to the set current at opening (Cancel). Borrows the set and the profile.
+// go back to the set current at opening (Cancel). Borrows the set, the profile and the
+// dialogs (Browse asks for the folder through them).
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "folvet/outputset/device_set_dlg.h"
@@ -15,6 +15,8 @@ class QComboBox;
 class QLineEdit;
 
 namespace folvet {
+
+class Dialogs;
 
 const platform::DialogTemplate& LayoutDialogTemplate();
 
@@ -46,19 +48,13 @@ enum LayoutControl {
 class CLayoutDialog : public platform::TemplateDialog {
   Q_OBJECT
  public:
-  CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile,
+  CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile, Dialogs& dialogs,
                 QWidget* parent = nullptr);
 
   // Writes the fields into the controls (false) or reads them back (true). Reading
   // stops at the first control that fails: its message is shown, that edit gets the
   // focus with its text selected, and the result is false.
   bool UpdateData(bool save_and_validate);
-
-  // The folder chooser of Browse (tests): gets the title and the start folder, returns
-  // the chosen folder or "" for Cancel.
-  using FolderChooser = std::function<std::string(const std::string& title,
-                                                  const std::string& start, QWidget* parent)>;
-  static void SetFolderChooserForTest(FolderChooser chooser);
 
   void OnNameEdited();
   void OnNameChosen(int index);
@@ -81,12 +77,14 @@ class CLayoutDialog : public platform::TemplateDialog {
 
   CDeviceSetDlg& sets_;
   const platform::AppProfile& profile_;
+  Dialogs& dialogs_;
   QComboBox* name_;
   bool writing_ = false;
 };
 
 // Runs the dialog modally; true when it ended with OK. While it is open,
-// IsSettingsDialogOpen() is true. Without a display it acts as cancelled.
-bool RunLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile, QWidget* parent);
+// dialogs.SettingsDialogOpen() is true. When dialogs cannot wait it acts as cancelled.
+bool RunLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile, Dialogs& dialogs,
+                     QWidget* parent);
 
 }  // namespace folvet

@@ -5,51 +5,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
-#include "folvet/ui/dialogs/printer_setup_dialog.h"
-#include "folvet/ui/print/printers.h"
-#include "folvet/ui/message_box.h"
+#include "folvet/print/print_job.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
-#include "folvet/print/print_job.h"
+#include "folvet/ui/dialogs/dialogs.h"
 #include "platform/qt/qt_font.h"
 
 namespace folvet {
-
-namespace {
-
-int g_open_dialogs = 0;
-std::optional<bool> g_can_wait_override;
-PrinterDialogFn g_printer_dialog;
-
-// The printer set-up dialog on the set's printer.
-std::optional<PrinterIdentity> RunPrinterSetupDialog(const PrintDlgData& data,
-                                                     QtPrinterSystem& printers, QWidget* parent) {
-  CPrinterSetupDlg dlg(data, printers, parent);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-  return dlg.Chosen();
-}
-
-}  // namespace
-
-bool IsSettingsDialogOpen() {
-  return g_open_dialogs > 0;
-}
-SettingsDialogScope::SettingsDialogScope() {
-  ++g_open_dialogs;
-}
-SettingsDialogScope::~SettingsDialogScope() {
-  --g_open_dialogs;
-}
-
-bool DialogsCanWait() {
-  return g_can_wait_override.value_or(HasDisplay());
-}
-void SetDialogsCanWaitForTest(std::optional<bool> can_wait) {
-  g_can_wait_override = can_wait;
-}
-void SetPrinterDialogForTest(PrinterDialogFn fn) {
-  g_printer_dialog = std::move(fn);
-}
 
 PrintDlgData PreparePrintDialog(const CDeviceSet& set) {
   PrintDlgData data;
@@ -137,25 +99,21 @@ QFont CFontDialog::ChosenFont() const {
   return font;
 }
 
-bool SetupFont(CDeviceSetDlg& sets, QWidget* parent) {
-  if (!DialogsCanWait()) return false;
-  SettingsDialogScope open;
+bool SetupFont(CDeviceSetDlg& sets, Dialogs& dialogs, QWidget* parent) {
+  if (!dialogs.CanWait()) return false;
+  Dialogs::SettingsScope open(dialogs);
   CFontDialog dlg(LogFontToDialogFont(sets.Set().Font), parent);
   dlg.setObjectName("SetupFont");
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (dialogs.Exec(dlg) != QDialog::Accepted) return false;
   return sets.AcceptFont(DialogFontToLogFont(dlg.ChosenFont(), sets.Set().Font));
 }
 
-bool SetupPrinter(CDeviceSetDlg& sets, QtPrinterSystem& printers, QWidget* parent) {
+bool SetupPrinter(CDeviceSetDlg& sets, Dialogs& dialogs, QWidget* parent) {
   const PrintDlgData data = PreparePrintDialog(sets.Set());
   std::optional<PrinterIdentity> chosen;
   {
-    SettingsDialogScope open;
-    if (g_printer_dialog) {
-      chosen = g_printer_dialog(data, parent);
-    } else if (DialogsCanWait()) {
-      chosen = RunPrinterSetupDialog(data, printers, parent);
-    }
+    Dialogs::SettingsScope open(dialogs);
+    chosen = dialogs.ChoosePrinter(data, parent);
   }
   if (!chosen) return false;
   return sets.AcceptPrinter(*chosen);

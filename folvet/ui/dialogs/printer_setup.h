@@ -1,12 +1,11 @@
 // The font and printer commands of the current output set and the hand-over of the
-// set's printer to print dialogs: SetupFont, SetupPrinter, PreparePrintDialog. The Qt
-// font and print dialogs are shown here; tests replace them with answers of their own.
-// While any settings dialog is open, IsSettingsDialogOpen() is true (resident mode waits).
+// set's printer to print dialogs: SetupFont, SetupPrinter, PreparePrintDialog. The
+// dialogs are shown through the Dialogs interface, which counts them as settings dialogs
+// while they are open (resident mode waits).
 #pragma once
 
 #include <QFont>
 #include <QFontDialog>
-#include <functional>
 #include <optional>
 
 #include "folvet/outputset/device_set_dlg.h"
@@ -18,23 +17,7 @@ class QWidget;
 
 namespace folvet {
 
-class QtPrinterSystem;
-
-// True while the layout, font or printer dialog is open.
-bool IsSettingsDialogOpen();
-// Marks a settings dialog open for its scope (dialogs nest: a count, not a flag).
-class SettingsDialogScope {
- public:
-  SettingsDialogScope();
-  ~SettingsDialogScope();
-  SettingsDialogScope(const SettingsDialogScope&) = delete;
-  SettingsDialogScope& operator=(const SettingsDialogScope&) = delete;
-};
-
-// Whether dialogs that wait for the user can be shown: there is a display, or a test
-// said so. Without one they act as if cancelled.
-bool DialogsCanWait();
-void SetDialogsCanWaitForTest(std::optional<bool> can_wait);
+class Dialogs;
 
 // The set's printer as a print dialog takes it: the names block when Driver, Device and
 // Output are all non-empty, a copy of the settings block when it has a usable one.
@@ -63,15 +46,9 @@ class CFontDialog : public QFontDialog {
 
 // The font command: the font dialog on the set's font; OK takes the whole chosen font and
 // saves the set (true); Cancel changes nothing.
-bool SetupFont(CDeviceSetDlg& sets, QWidget* parent);
+bool SetupFont(CDeviceSetDlg& sets, Dialogs& dialogs, QWidget* parent);
 // The printer command: the printer set-up dialog on the set's printer (printer,
 // paper, orientation); OK takes the names and settings, measures again and saves (true).
-bool SetupPrinter(CDeviceSetDlg& sets, QtPrinterSystem& printers, QWidget* parent);
-
-// Replaces the printer set-up dialog (tests): gets the dialog's data as
-// PreparePrintDialog made it and returns the chosen printer, or nullopt for Cancel.
-using PrinterDialogFn =
-    std::function<std::optional<PrinterIdentity>(const PrintDlgData& data, QWidget* parent)>;
-void SetPrinterDialogForTest(PrinterDialogFn fn);
+bool SetupPrinter(CDeviceSetDlg& sets, Dialogs& dialogs, QWidget* parent);
 
 }  // namespace folvet

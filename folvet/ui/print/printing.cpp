@@ -2,13 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPageSize>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStandardPaths>
@@ -18,6 +14,7 @@
 
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/dialogs/printer_setup.h"
 #include "folvet/ui/doc_host.h"
 #include "folvet/ui/folvet_app.h"
@@ -28,14 +25,6 @@
 #include "folvet/ui/print/printers.h"
 
 namespace folvet {
-
-bool bUserAbort = false;
-
-bool PrintAbortProc() {
-  if (!bUserAbort) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (QCoreApplication::closingDown()) return false;
-  return !bUserAbort;
-}
 
 const platform::DialogTemplate& PrintProgressTemplate() {
   static const platform::DialogTemplate spec = [] {
@@ -57,8 +46,8 @@ const platform::DialogTemplate& PrintProgressTemplate() {
   return spec;
 }
 
-CPrintProgressDlg::CPrintProgressDlg(QWidget* owner)
-    : TemplateDialog(PrintProgressTemplate(), nullptr) {
+CPrintProgressDlg::CPrintProgressDlg(QWidget* owner, bool& user_abort)
+    : TemplateDialog(PrintProgressTemplate(), nullptr), user_abort_(user_abort) {
   // A window of its own (not a child of the main window, which is disabled while it is
   // up), placed at its owner's top-left corner and not centred.
   setWindowFlag(Qt::Dialog);
@@ -68,7 +57,7 @@ CPrintProgressDlg::CPrintProgressDlg(QWidget* owner)
   m_progress = ControlAs<QProgressBar>(1020);
   if (auto* cancel = ControlAs<QAbstractButton>(2))
     connect(cancel, &QAbstractButton::clicked, this, &CPrintProgressDlg::reject);
-  bUserAbort = false;
+  user_abort_ = false;
 }
 
 void CPrintProgressDlg::UpdateData() {
@@ -94,7 +83,7 @@ void CPrintProgressDlg::UpdateData() {
 }
 
 void CPrintProgressDlg::reject() {
-  bUserAbort = true;
+  user_abort_ = true;
   QDialog::reject();
 }
 
@@ -105,22 +94,11 @@ std::string StringOr(int id, const char* fallback) {
   return s.empty() ? fallback : s;
 }
 
-// "text (*.a)|*.a|text (*.*)|*.*||" as Qt's file dialog takes it.
-QString QtFilter(const std::string& filter) {
-  QStringList parts = QString::fromStdString(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    if (!parts[i].isEmpty()) out << parts[i];
-  }
-  return out.join(";;");
-}
-
 // The job the view's pages are drawn into, tying the view and its hooks to the loop.
 class ViewJobClient : public PrintJobClient {
  public:
-  ViewJobClient(CFolvetPrinting& printing, CFolvetView& view, CPrintProgressDlg* progress,
-                std::function<void(int)> observer)
-      : printing_(printing), view_(view), progress_(progress), observer_(std::move(observer)) {}
+  ViewJobClient(CFolvetPrinting& printing, CFolvetView& view, CPrintProgressDlg* progress)
+      : printing_(printing), view_(view), progress_(progress) {}
 
   void OnPrepareDC(platform::DeviceContext& dc, PrintInfo& info) override {
     dc.SetMapMode(platform::MapMode::kLoMetric);
@@ -134,16 +112,15 @@ class ViewJobClient : public PrintJobClient {
   void OnPagePrinted(int printed) override {
     pages_ = printed;
     if (progress_) progress_->m_progress->setValue(printed);
-    if (observer_) observer_(printed);
+    emit printing_.pagePrinted(printed);
   }
-  bool ContinueJob() override { return PrintAbortProc(); }
+  bool ContinueJob() override { return printing_.PrintAbortProc(); }
   int pages() const { return pages_; }
 
  private:
   CFolvetPrinting& printing_;
   CFolvetView& view_;
   CPrintProgressDlg* progress_;
-  std::function<void(int)> observer_;
   int pages_ = 0;
 };
 
@@ -163,8 +140,18 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-CFolvetPrinting::CFolvetPrinting(CFolvetApp& app, QtPrinterSystem& printers)
-    : app_(app), printers_(printers) {}
+bool JobPrinted(const PrintJobReport& job) {
+  return job.started && job.result == PrintJobResult::kPrinted;
+}
+
+CFolvetPrinting::CFolvetPrinting(CFolvetApp& app, QtPrinterSystem& printers, Dialogs& dialogs)
+    : app_(app), printers_(printers), dialogs_(dialogs) {}
+
+bool CFolvetPrinting::PrintAbortProc() {
+  if (!bUserAbort) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (QCoreApplication::closingDown()) return false;
+  return !bUserAbort;
+}
 
 bool CFolvetPrinting::OnPreparePrinting(CFolvetView& view, PrintInfo& info, PrintDlgData& dlg) {
   DocHost* doc = view.GetDocument();
@@ -213,49 +200,7 @@ bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const st
         UniqueOutputPath(PdfOutputFolder(current->identity.Output), title, ".pdf", FileExists);
   }
   choice.output_file = preset_file;
-  bool ok = false;
-  if (print_dialog_) {
-    ok = print_dialog_(choice, info, parent);
-  } else if (DialogsCanWait()) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!preset_file.empty()) {
-      // The built-in printer is Qt's "print to file (PDF)" entry.
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(QString::fromStdString(preset_file));
-    } else if (current) {
-      printer.setPrinterName(QString::fromStdString(current->identity.Device));
-      ApplyDevMode(printer, current->settings);
-    }
-    QPrintDialog qdlg(&printer, parent);
-    qdlg.setMinMax(info.nMinPage, info.nMaxPage);
-    qdlg.setFromTo(info.nMinPage, info.nMaxPage);
-    qdlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-    qdlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    ok = qdlg.exec() == QDialog::Accepted;
-    if (ok) {
-      if (qdlg.printRange() == QAbstractPrintDialog::PageRange) {
-        info.nFromPage = qdlg.fromPage();
-        info.nToPage = qdlg.toPage();
-      }
-      PrinterIdentity chosen;
-      if (printer.outputFormat() == QPrinter::PdfFormat) {
-        PrinterIdentity pdf = PdfPrinterIdentity();
-        pdf.Output = current && IsPdfPrinter(current->identity.Device) ? current->identity.Output
-                                                                       : pdf.Output;
-        pdf.DevMode = BuildDevMode(DevModeFromPrinter(printer));
-        chosen = pdf;
-        // Qt's dialog has asked before a typed name replaces a file.
-        choice.output_file = printer.outputFileName().toStdString();
-      } else if (auto found = printers_.FindPrinter(printer.printerName().toStdString())) {
-        chosen = *found;
-        DevModeFields f = DevModeFromPrinter(printer);
-        chosen.DevMode = BuildDevMode(f);
-      }
-      choice.hDevNames = BuildDevNames(chosen.Driver, chosen.Device, chosen.Output);
-      choice.hDevMode = chosen.DevMode;
-    }
-  }
-  if (!ok) return false;
+  if (!dialogs_.ChoosePrintJob(choice, info, parent)) return false;
   // The name shown is written as the built-in printer names its files (never over one
   // that appears meanwhile); another name typed there is the file to write.
   if (choice.output_file == preset_file) choice.output_file.clear();
@@ -268,17 +213,7 @@ bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const st
 
 std::string CFolvetPrinting::AskPrintFile(QWidget* parent) {
   const std::string proposed = StringOr(res::IDS_PRINT_FILE_NAME, "Output.prn");
-  if (file_dialog_) return file_dialog_(proposed, parent);
-  if (!DialogsCanWait()) return std::string();
-  QFileDialog dlg(parent,
-                  QString::fromStdString(StringOr(res::IDS_PRINT_FILE_CAPTION, "ﾌｧｲﾙへ出力")));
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setNameFilter(QtFilter(
-      StringOr(res::IDS_PRINT_FILE_FILTER, "ﾌﾟﾘﾝﾀ ﾌｧｲﾙ (*.prn)|*.prn|すべてのﾌｧｲﾙ (*.*)|*.*||")));
-  dlg.setDefaultSuffix(QString::fromStdString(StringOr(res::IDS_PRINT_FILE_EXT, "prn")));
-  dlg.selectFile(QString::fromStdString(proposed));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
-  return dlg.selectedFiles().front().toStdString();
+  return dialogs_.ChoosePrintFile(proposed, parent);
 }
 
 void CFolvetPrinting::PrintDocument(CFolvetView& view) {
@@ -317,12 +252,13 @@ void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
   // A cancel of an earlier job must not stop this one (a quiet job has no dialog that
   // would clear it).
   bUserAbort = false;
+  emit printingStarted();
   QtPrintJobDevice device(*printer);
   OnBeginPrinting(view, info);
   std::unique_ptr<CPrintProgressDlg> progress;
   if (!quiet) {
     if (main_window) main_window->setEnabled(false);
-    progress = std::make_unique<CPrintProgressDlg>(&view);
+    progress = std::make_unique<CPrintProgressDlg>(&view, bUserAbort);
     progress->m_strDocument = ProgressDocumentLine(title);
     progress->m_strPrinter = ProgressPrinterLine(port);
     progress->UpdateData();
@@ -340,7 +276,7 @@ void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
     progress->m_progress->setRange(0, loop.count);
     progress->m_progress->setValue(0);
   }
-  ViewJobClient client(*this, view, progress.get(), page_observer_);
+  ViewJobClient client(*this, view, progress.get());
   const PrintJobResult result = RunPrintJob(device, client, info, title, output_file);
   if (progress) progress->repaint();
 
@@ -366,6 +302,7 @@ void CFolvetPrinting::RunJob(CFolvetView& view, PrintInfo& info) {
     // The job had started: it failed, and says so rather than that it never began.
     ReportJobError(main_window, res::IDS_PRINT_FAILED, "印刷ｼﾞｮﾌﾞを完了できませんでした。");
   }
+  emit printingEnded();
 }
 
 void CFolvetPrinting::ShowWrittenFile(const std::string& path) {
@@ -388,24 +325,19 @@ void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {
   PrintDlgData dlg;
   if (!OnPreparePrinting(view, info, dlg)) return;
   std::optional<JobPrinter> job = CreatePrinterDC(dlg, printers_);
-  if (!job || (!DialogsCanWait() && !preview_observer_)) return;
+  if (!job || !dialogs_.CanWait()) return;
   // Only the sheet on screen is drawn, when it is shown: nothing is laid out ahead.
   CPrintPreviewDlg preview(
       job->paper, info.nMaxPage,
       [this, &view, info](QPainter& painter, int page) mutable {
         PrintDc dc(&painter);
-        ViewJobClient client(*this, view, nullptr, nullptr);
+        ViewJobClient client(*this, view, nullptr);
         info.nCurPage = page + 1;
         client.OnPrepareDC(dc, info);
         OnPrint(view, dc, info);
       },
       MainWindow(app_));
-  if (preview_observer_) {
-    preview.show();
-    preview_observer_(preview);
-  } else {
-    preview.exec();
-  }
+  dialogs_.Exec(preview);
   // Its print button is the print command: the application's printer selection, the
   // built-in printer's own file names.
   if (preview.print_requested()) OnFilePrint(view);

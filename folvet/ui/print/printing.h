@@ -1,14 +1,17 @@
 // Printing a view's document: the print command with Qt's print dialog, direct print,
-// print preview, and PrintDocument / PrintQuiet with the progress dialog (dialog 133).
-// One object serves the application; it keeps the application-wide printer selection
-// of the print command. Views and the application are borrowed.
+// print preview, the print set-up command, and PrintDocument / PrintQuiet with the
+// progress dialog (dialog 133). The application owns one; it keeps the application-wide
+// printer selection of the print command and whether the user aborted the job in
+// progress. Views, the application, the printers and the dialogs are borrowed.
+// User-interface thread only.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include <QObject>
+
 #include "folvet/print/print_job.h"
-#include "folvet/ui/app_hooks.h"
 #include "folvet/ui/print/print_device.h"
 #include "platform/qt/dialog_template.h"
 
@@ -19,23 +22,18 @@ namespace folvet {
 class CFolvetApp;
 class CFolvetView;
 class CPrintPreviewDlg;
+class Dialogs;
 class QtPrinterSystem;
-
-// The user asked to stop printing. Cleared when a progress dialog is made, set by its
-// "中断" button; read by PrintAbortProc. User-interface thread only.
-extern bool bUserAbort;
-// Lets waiting events through while a job prints; false when the job must stop (the
-// user aborted, or the application is closing down).
-bool PrintAbortProc();
 
 const platform::DialogTemplate& PrintProgressTemplate();
 
 // The progress dialog of a job: document and printer line, the "中断" button and a bar.
-// Modeless; its Cancel (button, Esc, close box) sets bUserAbort and hides it.
+// Modeless; its Cancel (button, Esc, close box) sets `user_abort` (the printing object's
+// bUserAbort) and hides it.
 class CPrintProgressDlg : public platform::TemplateDialog {
   Q_OBJECT
  public:
-  explicit CPrintProgressDlg(QWidget* owner);
+  CPrintProgressDlg(QWidget* owner, bool& user_abort);
   // Moves m_strDocument and m_strPrinter into their controls.
   void UpdateData();
   void reject() override;
@@ -43,6 +41,9 @@ class CPrintProgressDlg : public platform::TemplateDialog {
   QProgressBar* m_progress = nullptr;
   std::string m_strDocument;
   std::string m_strPrinter;
+
+ private:
+  bool& user_abort_;
 };
 
 // What the last job did (for the command line's diagnostics and for tests).
@@ -57,15 +58,21 @@ struct PrintJobReport {
   bool main_window_disabled = false;  // whether the main window was disabled during it
 };
 
-class CFolvetPrinting : public PrintHooks {
- public:
-  CFolvetPrinting(CFolvetApp& app, QtPrinterSystem& printers);
+// True when the printer took the job (it started and ended as printed).
+bool JobPrinted(const PrintJobReport& job);
 
-  void PrintDocument(CFolvetView& view) override;
-  void OnFilePrint(CFolvetView& view) override;
-  void OnFilePrintDirect(CFolvetView& view) override;
-  void OnFilePrintPreview(CFolvetView& view) override;
-  void OnFilePrintSetup(QWidget* parent) override;
+class CFolvetPrinting : public QObject {
+  Q_OBJECT
+ public:
+  CFolvetPrinting(CFolvetApp& app, QtPrinterSystem& printers, Dialogs& dialogs);
+
+  // Prints a view's document; honours view.m_bQuiet (no dialogs).
+  void PrintDocument(CFolvetView& view);
+  void OnFilePrint(CFolvetView& view);        // print command, with its dialog
+  void OnFilePrintDirect(CFolvetView& view);  // no dialog, the set's printer
+  void OnFilePrintPreview(CFolvetView& view);
+  // The application-wide selection of the print command, chosen ahead of printing.
+  void OnFilePrintSetup(QWidget* parent);
 
   // The printing hooks of the view. False: nothing is printed.
   bool OnPreparePrinting(CFolvetView& view, PrintInfo& info, PrintDlgData& dlg);
@@ -80,22 +87,20 @@ class CFolvetPrinting : public PrintHooks {
   // The progress dialog of the job in progress (nullptr outside jobs or in quiet mode).
   CPrintProgressDlg* progress_dialog() const { return progress_; }
 
-  // Replace Qt's print dialog and the print-file dialog (tests). The print dialog gets
-  // the application-wide selection and the page numbers, may change both, and returns
-  // false for Cancel. The file dialog returns the chosen path, "" for Cancel.
-  using PrintDialogFn = std::function<bool(PrintDlgData& data, PrintInfo& info, QWidget* parent)>;
-  using PrintFileDialogFn = std::function<std::string(const std::string& proposed, QWidget*)>;
-  void SetPrintDialogForTest(PrintDialogFn fn) { print_dialog_ = std::move(fn); }
-  void SetPrintFileDialogForTest(PrintFileDialogFn fn) { file_dialog_ = std::move(fn); }
-  // Shows the print preview without waiting and hands it over (tests and benchmarks
-  // step through it and close it there).
-  void SetPreviewObserverForTest(std::function<void(CPrintPreviewDlg&)> fn) {
-    preview_observer_ = std::move(fn);
-  }
-  // Called after every printed page (tests press "中断" from here).
-  void SetPageObserverForTest(std::function<void(int printed)> fn) {
-    page_observer_ = std::move(fn);
-  }
+  // The user asked to stop the job in progress: cleared when a job starts, set by the
+  // progress dialog's "中断" button; read by PrintAbortProc.
+  bool user_aborted() const { return bUserAbort; }
+  // Lets waiting events through while a job prints; false when the job must stop (the
+  // user aborted, or the application is closing down).
+  bool PrintAbortProc();
+
+ signals:
+  // A job began or ended (also a job that printed nothing); the window's commands
+  // follow it.
+  void printingStarted();
+  void printingEnded();
+  // After every printed sheet of a job, with the number printed so far.
+  void pagePrinted(int printed);
 
  private:
   void RunJob(CFolvetView& view, PrintInfo& info);
@@ -110,14 +115,12 @@ class CFolvetPrinting : public PrintHooks {
 
   CFolvetApp& app_;
   QtPrinterSystem& printers_;
+  Dialogs& dialogs_;
   PrintDlgData app_printer_;
   bool app_printer_set_ = false;
   PrintJobReport last_job_;
   CPrintProgressDlg* progress_ = nullptr;
-  PrintDialogFn print_dialog_;
-  PrintFileDialogFn file_dialog_;
-  std::function<void(int)> page_observer_;
-  std::function<void(CPrintPreviewDlg&)> preview_observer_;
+  bool bUserAbort = false;
 };
 
 }  // namespace folvet

@@ -29,6 +29,7 @@
 #include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
+#include "scripted_dialogs.h"
 
 // Stands in for the desktop's opener (xdg-open): records what it was asked to open.
 class FakeOpener : public QObject {
@@ -81,7 +82,7 @@ class HelpCommandTest : public ::testing::Test {
       return r.default_answer;
     });
     registry_ = platform::NewMemoryRegistry();
-    app_ = std::make_unique<CFolvetApp>(*registry_, printers_);
+    app_ = std::make_unique<CFolvetApp>(*registry_, printers_, dialogs_);
     ASSERT_TRUE(app_->InitInstance({"folvet"}, kSwNormal,
                                    std::make_unique<test_support::SwitchableTray>()));
   }
@@ -96,6 +97,7 @@ class HelpCommandTest : public ::testing::Test {
   MessageBoxSink previous_sink_;
   std::unique_ptr<platform::Registry> registry_;
   BuiltInPdfPrinterSystem printers_;
+  test_support::ScriptedDialogs dialogs_;
   std::unique_ptr<CFolvetApp> app_;
 };
 

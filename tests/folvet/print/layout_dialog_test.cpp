@@ -21,22 +21,17 @@ using print_testing::PrintFixture;
 
 class LayoutDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.Start());
-    SetDialogsCanWaitForTest(true);
-  }
-  void TearDown() override { CLayoutDialog::SetFolderChooserForTest(nullptr); }
+  void SetUp() override { ASSERT_TRUE(f.Start()); }
 
   // Runs the layout command; `script` drives the open dialog and must close it.
   bool Run(const std::function<void(CLayoutDialog&)>& script) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dlg = qobject_cast<CLayoutDialog*>(QApplication::activeModalWidget());
+    f.dialogs.exec = [&](QDialog& shown) {
+      auto* dlg = qobject_cast<CLayoutDialog*>(&shown);
       ASSERT_NE(dlg, nullptr);
       ran = true;
       script(*dlg);
-      if (dlg->isVisible()) dlg->reject();  // a failed script must not hang the test
-    });
+    };
     const bool ok = f.app->RunSettingsCommand(ID_LAYOUT, f.app->m_pMainWnd);
     EXPECT_TRUE(ran);
     return ok;
@@ -66,7 +61,7 @@ TEST_F(LayoutDialogTest, OpensOnTheFactorySetsWithTheTemplatesControls) {
     EXPECT_EQ(items, (QStringList{"A4Port", "A4Port2", "A4PortSmall", "Default"}));
     EXPECT_EQ(names->currentText(), "Default");
     EXPECT_EQ(d.windowTitle(), "配置の設定");
-    EXPECT_TRUE(IsSettingsDialogOpen());
+    EXPECT_TRUE(f.dialogs.SettingsDialogOpen());
     EXPECT_EQ(f.app->m_dlgDeviceSet.NameAtOpen, "Default");
     const struct {
       int spin, low, high;
@@ -90,7 +85,7 @@ TEST_F(LayoutDialogTest, OpensOnTheFactorySetsWithTheTemplatesControls) {
       EXPECT_EQ(w, d.Control(order[i])) << "after " << order[i - 1];
     }
   });
-  EXPECT_FALSE(IsSettingsDialogOpen());
+  EXPECT_FALSE(f.dialogs.SettingsDialogOpen());
 }
 
 TEST_F(LayoutDialogTest, TypingAListedNameLoadsItAndKeepsTheTypedCase) {
@@ -199,11 +194,12 @@ TEST_F(LayoutDialogTest, DeleteStepsToThePreviousSetAndRemovesTheKey) {
 
 TEST_F(LayoutDialogTest, BrowseKeepsTheFilePatternAndStartsInTheFolder) {
   std::string title, start;
-  CLayoutDialog::SetFolderChooserForTest([&](const std::string& t, const std::string& s, QWidget*) {
+  f.dialogs.folder = [&](const std::string& t, const std::string& s) {
+    EXPECT_TRUE(f.dialogs.SettingsDialogOpen());
     title = t;
     start = s;
     return std::string("/srv/inbox");
-  });
+  };
   Run([&](CLayoutDialog& d) {
     Edit(d, IDC_FOLDER)->setText("/home/u/spool/*.txt");
     Click(d, IDC_BROWSE);
@@ -229,7 +225,7 @@ TEST_F(LayoutDialogTest, CancelAfterChoosingAnotherSetGoesBack) {
 }
 
 TEST_F(LayoutDialogTest, HeadlessActsCancelled) {
-  SetDialogsCanWaitForTest(false);
+  f.dialogs.can_wait = false;
   EXPECT_FALSE(f.app->RunSettingsCommand(ID_LAYOUT, f.app->m_pMainWnd));
 }
 

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include "folvet/res/resource.h"
 #include "folvet/ui/main_frame.h"
 #include "print_test_support.h"
 
@@ -46,10 +47,37 @@ class PrintFlow : public ::testing::Test {
   int lps = 0;
 };
 
+// The print commands as the menu and tool bar give them, through the application's own
+// route: each reaches the printing object the application was made with, and the window's
+// commands follow the job (disabled while it runs, enabled again after).
+TEST_F(PrintFlow, PrintCommandsThroughTheRoutePrint) {
+  ThreeSheets("routed.txt");
+  ASSERT_TRUE(f.app->UpdateCommand(res::ID_FILE_PRINT).enabled);
+  int started = 0, ended = 0;
+  QObject::connect(&f.app->printing(), &CFolvetPrinting::printingStarted, [&] { ++started; });
+  QObject::connect(&f.app->printing(), &CFolvetPrinting::printingEnded, [&] { ++ended; });
+  f.dialogs.print_job = [](PrintDlgData&, PrintInfo&) { return true; };
+  f.app->OnCommand(res::ID_FILE_PRINT);
+  f.app->OnCommand(res::ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(f.dialogs.asked, std::vector<std::string>{"print"}) << "direct print asks nothing";
+  const std::string first = f.pdf_dir.filePath("routed.txt.pdf").toStdString();
+  const std::string second = f.pdf_dir.filePath("routed.txt (2).pdf").toStdString();
+  EXPECT_EQ(f.Pdfs(), (std::vector<std::string>{second, first}));
+  EXPECT_EQ(PdfPages(second), 3);
+  EXPECT_EQ(started, 2);
+  EXPECT_EQ(ended, 2);
+  // Cancel in the dialog prints nothing and starts no job.
+  f.dialogs.print_job = nullptr;
+  f.app->OnCommand(res::ID_FILE_PRINT);
+  EXPECT_EQ(f.Pdfs().size(), 2u);
+  EXPECT_EQ(started, 2);
+  EXPECT_TRUE(f.messages.empty());
+}
+
 TEST_F(PrintFlow, InteractiveJobShowsDialogAndProgress) {
   CFolvetView* view = ThreeSheets();
   int dialogs = 0;
-  f.printing().SetPrintDialogForTest([&](PrintDlgData& data, PrintInfo& info, QWidget*) {
+  f.dialogs.print_job = [&](PrintDlgData& data, PrintInfo& info) {
     ++dialogs;
     EXPECT_EQ(info.nMinPage, 1);
     EXPECT_EQ(info.nMaxPage, 3);
@@ -57,11 +85,11 @@ TEST_F(PrintFlow, InteractiveJobShowsDialogAndProgress) {
     auto names = ParseDevNames(data.hDevNames.value_or(""));
     EXPECT_TRUE(names && names->device == kPdfPrinterName);
     return true;
-  });
+  };
   std::vector<std::string> lines;
   std::vector<int> bar;
   bool disabled = false;
-  f.printing().SetPageObserverForTest([&](int printed) {
+  f.OnPage([&](int printed) {
     CPrintProgressDlg* dlg = f.printing().progress_dialog();
     ASSERT_NE(dlg, nullptr);
     if (printed == 1) {
@@ -91,12 +119,12 @@ TEST_F(PrintFlow, InteractiveJobShowsDialogAndProgress) {
 TEST_F(PrintFlow, QuietJobShowsNothingAndUsesTheSetsPrinter) {
   CFolvetView* view = ThreeSheets();
   bool asked = false;
-  f.printing().SetPrintDialogForTest([&](PrintDlgData&, PrintInfo&, QWidget*) {
+  f.dialogs.print_job = [&](PrintDlgData&, PrintInfo&) {
     asked = true;
     return false;
-  });
+  };
   bool disabled = false;
-  f.printing().SetPageObserverForTest([&](int) {
+  f.OnPage([&](int) {
     EXPECT_EQ(f.printing().progress_dialog(), nullptr);
     disabled = disabled || !f.app->m_pMainWnd->isEnabled();
   });
@@ -108,7 +136,7 @@ TEST_F(PrintFlow, QuietJobShowsNothingAndUsesTheSetsPrinter) {
 
 TEST_F(PrintFlow, CancelledDialogPrintsNothing) {
   CFolvetView* view = ThreeSheets();
-  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return false; });
+  f.dialogs.print_job = [](PrintDlgData&, PrintInfo&) { return false; };
   f.printing().PrintDocument(*view);
   EXPECT_TRUE(f.Pdfs().empty());
   EXPECT_TRUE(f.messages.empty());
@@ -117,16 +145,16 @@ TEST_F(PrintFlow, CancelledDialogPrintsNothing) {
 
 TEST_F(PrintFlow, HeadlessInteractivePrintActsCancelled) {
   CFolvetView* view = ThreeSheets();
-  SetDialogsCanWaitForTest(false);
+  f.dialogs.can_wait = false;
   f.printing().PrintDocument(*view);
   EXPECT_TRUE(f.Pdfs().empty());
 }
 
 TEST_F(PrintFlow, AbortAfterFirstPageThrowsTheJobAway) {
   CFolvetView* view = ThreeSheets();
-  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return true; });
+  f.dialogs.print_job = [](PrintDlgData&, PrintInfo&) { return true; };
   int pages = 0;
-  f.printing().SetPageObserverForTest([&](int printed) {
+  f.OnPage([&](int printed) {
     pages = printed;
     if (printed == 1) f.printing().progress_dialog()->ControlAs<QAbstractButton>(2)->click();
   });
@@ -144,14 +172,14 @@ TEST_F(PrintFlow, JobThatFailsAfterItStartedSaysSoAndLeavesNothing) {
   CFolvetView* view = ThreeSheets();
   const std::string target = f.dir.filePath("out/printed.pdf").toStdString();
   QDir(f.dir.path()).mkdir("out");
-  f.printing().SetPrintDialogForTest([](PrintDlgData& data, PrintInfo&, QWidget*) {
+  f.dialogs.print_job = [](PrintDlgData& data, PrintInfo&) {
     data.print_to_file = true;
     return true;
-  });
-  f.printing().SetPrintFileDialogForTest([&](const std::string&, QWidget*) { return target; });
+  };
+  f.dialogs.print_file = [&](const std::string&) { return target; };
   // While the pages are drawn, a folder takes the print file's name: the finished PDF
   // cannot be put there.
-  f.printing().SetPageObserverForTest([&](int printed) {
+  f.OnPage([&](int printed) {
     if (printed == 2) {
       std::remove(target.c_str());
       QDir().mkpath(QString::fromStdString(target));
@@ -171,16 +199,16 @@ TEST_F(PrintFlow, PdfNameShownInTheDialogIsWrittenAndATypedNameIsHonoured) {
   CFolvetView* view = ThreeSheets("memo.txt");
   std::string shown;
   std::string typed;
-  f.printing().SetPrintDialogForTest([&](PrintDlgData& data, PrintInfo&, QWidget*) {
+  f.dialogs.print_job = [&](PrintDlgData& data, PrintInfo&) {
     shown = data.output_file;
     if (!typed.empty()) data.output_file = typed;
     return true;
-  });
+  };
   int file_dialogs = 0;
-  f.printing().SetPrintFileDialogForTest([&](const std::string&, QWidget*) {
+  f.dialogs.print_file = [&](const std::string&) {
     ++file_dialogs;
     return std::string();
-  });
+  };
   auto status = [&] { return f.app->m_pMainWnd->statusBar()->currentMessage().toStdString(); };
 
   const std::string first = f.pdf_dir.filePath("memo.txt.pdf").toStdString();
@@ -214,9 +242,9 @@ TEST_F(PrintFlow, ProgressDialogIsWideEnoughForALongPath) {
   const std::string deep =
       f.dir.filePath("ずっと長いフォルダの名前/another rather long folder name/印刷").toStdString();
   setenv(kPdfFolderVariable, deep.c_str(), 1);
-  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return true; });
+  f.dialogs.print_job = [](PrintDlgData&, PrintInfo&) { return true; };
   bool checked = false;
-  f.printing().SetPageObserverForTest([&](int printed) {
+  f.OnPage([&](int printed) {
     if (printed != 1) return;
     CPrintProgressDlg* dlg = f.printing().progress_dialog();
     for (int id : {1018, 1019}) {
@@ -234,20 +262,20 @@ TEST_F(PrintFlow, ProgressDialogIsWideEnoughForALongPath) {
 
 TEST_F(PrintFlow, PrintToFileProposesOutputPrnAndShowsThePath) {
   CFolvetView* view = ThreeSheets();
-  f.printing().SetPrintDialogForTest([](PrintDlgData& data, PrintInfo& info, QWidget*) {
+  f.dialogs.print_job = [](PrintDlgData& data, PrintInfo& info) {
     data.print_to_file = true;
     info.nFromPage = 2;
     info.nToPage = 3;
     return true;
-  });
+  };
   const std::string target = f.dir.filePath("job.prn").toStdString();
   std::string proposed;
-  f.printing().SetPrintFileDialogForTest([&](const std::string& name, QWidget*) {
+  f.dialogs.print_file = [&](const std::string& name) {
     proposed = name;
     return target;
-  });
+  };
   std::string printer_line;
-  f.printing().SetPageObserverForTest([&](int) {
+  f.OnPage([&](int) {
     printer_line = f.printing().progress_dialog()->ControlAs<QLabel>(1019)->text().toStdString();
   });
   f.printing().PrintDocument(*view);
@@ -258,7 +286,7 @@ TEST_F(PrintFlow, PrintToFileProposesOutputPrnAndShowsThePath) {
   EXPECT_TRUE(f.Pdfs().empty());
 
   // Cancelling the file dialog stops the job.
-  f.printing().SetPrintFileDialogForTest([](const std::string&, QWidget*) { return ""; });
+  f.dialogs.print_file = [](const std::string&) { return ""; };
   f.printing().PrintDocument(*view);
   EXPECT_FALSE(f.printing().last_job().started);
 }
@@ -274,7 +302,7 @@ TEST_F(PrintFlow, UnwritableFolderShowsTheJobMessageAlsoWhenQuiet) {
   EXPECT_TRUE(f.app->m_pMainWnd->isEnabled());
 
   f.messages.clear();
-  f.printing().SetPrintDialogForTest([](PrintDlgData&, PrintInfo&, QWidget*) { return true; });
+  f.dialogs.print_job = [](PrintDlgData&, PrintInfo&) { return true; };
   f.printing().PrintDocument(*view);
   EXPECT_EQ(f.messages, std::vector<std::string>{kJobFailed});
   EXPECT_TRUE(f.app->m_pMainWnd->isEnabled()) << "enabled again after the failed start";

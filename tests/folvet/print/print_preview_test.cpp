@@ -37,7 +37,6 @@ void Key(QWidget& w, int key) {
 class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetDialogsCanWaitForTest(true);
     ASSERT_TRUE(f.Start({"/A4Port"}));
     CFolvetView* probe = f.Open(f.Write("probe.txt", "x\r\n"));
     ASSERT_NE(probe, nullptr);
@@ -58,7 +57,8 @@ TEST_F(Preview, DrawsOnlyTheSheetOnScreenAndStepsThroughAll) {
   CFolvetView* view = Sheets(40, "forty.txt");
   view->m_nPage = 7;
   bool ran = false;
-  f.printing().SetPreviewObserverForTest([&](CPrintPreviewDlg& dlg) {
+  f.dialogs.exec = [&](QDialog& shown) {
+    auto& dlg = dynamic_cast<CPrintPreviewDlg&>(shown);
     ran = true;
     EXPECT_EQ(dlg.sheets(), 40);
     EXPECT_EQ(dlg.page(), 0) << "the preview starts on the first sheet";
@@ -79,7 +79,7 @@ TEST_F(Preview, DrawsOnlyTheSheetOnScreenAndStepsThroughAll) {
     Key(dlg, Qt::Key_Home);
     EXPECT_EQ(dlg.page(), 0);
     dlg.reject();
-  });
+  };
   f.printing().OnFilePrintPreview(*view);
   EXPECT_TRUE(ran);
   EXPECT_EQ(view->m_nPage, 7) << "the window's sheet is left as it was";
@@ -89,16 +89,17 @@ TEST_F(Preview, DrawsOnlyTheSheetOnScreenAndStepsThroughAll) {
 TEST_F(Preview, PrintButtonPrintsThroughTheApplicationsPrintCommand) {
   CFolvetView* view = Sheets(3, "memo.txt");
   int print_dialogs = 0;
-  f.printing().SetPrintDialogForTest([&](PrintDlgData& data, PrintInfo& info, QWidget*) {
+  f.dialogs.print_job = [&](PrintDlgData& data, PrintInfo& info) {
     ++print_dialogs;
     EXPECT_EQ(info.nMaxPage, 3);
     // The application's selection: at first the default printer, the built-in one.
     auto names = ParseDevNames(data.hDevNames.value_or(""));
     EXPECT_TRUE(names && names->device == kPdfPrinterName);
     return true;
-  });
-  f.printing().SetPreviewObserverForTest(
-      [](CPrintPreviewDlg& dlg) { dlg.print_button()->click(); });
+  };
+  f.dialogs.exec = [](QDialog& dlg) {
+    dynamic_cast<CPrintPreviewDlg&>(dlg).print_button()->click();
+  };
   f.printing().OnFilePrintPreview(*view);
   f.printing().OnFilePrintPreview(*view);
   EXPECT_EQ(print_dialogs, 2);

@@ -1,5 +1,5 @@
 // Shared pieces of the printing tests: one QApplication, an application on an in-memory
-// registry with the printing layer installed, PDFs written into a temporary folder, and
+// registry with scripted dialogs, PDFs written into a temporary folder, and
 // reading PDFs back with poppler's pdftotext / pdfinfo.
 #pragma once
 
@@ -13,17 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/doc_host.h"
 #include "folvet/ui/dialogs/printer_setup.h"
-#include "folvet/ui/print/printers.h"
-#include "folvet/ui/print/printing_layer.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/folvet_view.h"
 #include "folvet/ui/icons.h"
 #include "folvet/ui/message_box.h"
+#include "folvet/ui/print/printers.h"
+#include "folvet/ui/print/printing.h"
 #include "folvet/ui/tray_icon.h"
-#include "folvet/ui/folvet_view.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
+#include "scripted_dialogs.h"
 
 namespace folvet::print_testing {
 
@@ -40,25 +41,22 @@ struct PrintFixture {
     setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
     setenv(kPdfFolderVariable, pdf_dir.path().toUtf8().constData(), 1);
     registry = platform::NewMemoryRegistry();
-    app = std::make_unique<CFolvetApp>(*registry, printers);
-    layer = std::make_unique<FolvetPrintingLayer>(*app, printers);
+    app = std::make_unique<CFolvetApp>(*registry, printers, dialogs);
     previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
       messages.push_back(r.text);
       return r.default_answer;
     });
   }
   ~PrintFixture() {
-    layer.reset();
     app.reset();
     SetMessageBoxSink(previous_sink);
-    SetDialogsCanWaitForTest(std::nullopt);
     unsetenv(kPdfFolderVariable);
   }
   bool Start(std::vector<std::string> line = {}) {
     line.insert(line.begin(), "folvet");
     return app->InitInstance(line, 1, std::make_unique<test_support::SwitchableTray>(false));
   }
-  CFolvetPrinting& printing() { return layer->printing(); }
+  CFolvetPrinting& printing() { return app->printing(); }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
     std::ofstream(path, std::ios::binary) << bytes;
@@ -67,6 +65,12 @@ struct PrintFixture {
   CFolvetView* Open(const std::string& path) {
     DocHost* doc = app->OpenDocumentFile(path);
     return doc ? doc->FirstView() : nullptr;
+  }
+  // Called after every printed sheet of a job (replaces the one given before).
+  void OnPage(std::function<void(int printed)> fn) {
+    QObject::disconnect(page_connection);
+    page_connection =
+        QObject::connect(&app->printing(), &CFolvetPrinting::pagePrinted, std::move(fn));
   }
   // Quiet printing, as resident mode and "/Hide /Print" do.
   void PrintQuiet(CFolvetView& view) {
@@ -86,10 +90,11 @@ struct PrintFixture {
   QTemporaryDir pdf_dir;
   std::unique_ptr<platform::Registry> registry;
   QtPrinterSystem printers;
+  test_support::ScriptedDialogs dialogs;
   std::unique_ptr<CFolvetApp> app;
-  std::unique_ptr<FolvetPrintingLayer> layer;
   std::vector<std::string> messages;
   MessageBoxSink previous_sink;
+  QMetaObject::Connection page_connection;
 };
 
 // One word of `pdftotext -bbox`, in points from the page's top-left corner.

@@ -24,18 +24,14 @@ constexpr int ID_PRINTER = 32773;
 
 class PrinterSetupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.Start({"/A4Port"}));
-    SetDialogsCanWaitForTest(true);
-  }
-  void TearDown() override { SetPrinterDialogForTest(nullptr); }
+  void SetUp() override { ASSERT_TRUE(f.Start({"/A4Port"})); }
   std::string Stored(const std::string& value) {
     return f.app->profile().GetString(std::string(kDeviceSetSection) + "\\A4Port", value, "");
   }
   // Runs the font command with the dialog answered by `answer` (nullptr: Cancel).
   bool FontCommand(std::function<void(QFontDialog&)> answer) {
-    QTimer::singleShot(0, [answer] {
-      auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+    f.dialogs.exec = [answer](QDialog& shown) {
+      auto* dlg = qobject_cast<QFontDialog*>(&shown);
       ASSERT_NE(dlg, nullptr);
       if (answer) {
         answer(*dlg);
@@ -43,7 +39,7 @@ class PrinterSetupTest : public ::testing::Test {
       } else {
         dlg->reject();
       }
-    });
+    };
     return f.app->RunSettingsCommand(ID_FONT, f.app->m_pMainWnd);
   }
   PrintFixture f;
@@ -145,7 +141,7 @@ TEST_F(PrinterSetupTest, LandscapePaperMeasuresAgainAndSaves) {
   ASSERT_EQ(set.Device, kPdfPrinterName);
   ASSERT_EQ(set.HorzSize, 200);
   ASSERT_EQ(set.VertSize, 287);
-  SetPrinterDialogForTest([](const PrintDlgData& data, QWidget*) -> std::optional<PrinterIdentity> {
+  f.dialogs.printer = [](const PrintDlgData& data) -> std::optional<PrinterIdentity> {
     auto names = ParseDevNames(data.hDevNames.value_or(""));
     EXPECT_TRUE(names && names->device == kPdfPrinterName) << "opens on the set's printer";
     PrinterIdentity p = PdfPrinterIdentity();
@@ -153,7 +149,7 @@ TEST_F(PrinterSetupTest, LandscapePaperMeasuresAgainAndSaves) {
     fields.orientation = kLandscape;
     p.DevMode = BuildDevMode(fields);
     return p;
-  });
+  };
   EXPECT_TRUE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
   EXPECT_EQ(set.HorzSize, 287);
   EXPECT_EQ(set.VertSize, 200);
@@ -163,9 +159,10 @@ TEST_F(PrinterSetupTest, LandscapePaperMeasuresAgainAndSaves) {
 
 TEST_F(PrinterSetupTest, PrinterCommandIsASetUpDialogThatChoosesAndNeverPrints) {
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dlg = qobject_cast<CPrinterSetupDlg*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
+  // The real set-up dialog on what the command hands over, answered here.
+  f.dialogs.printer = [&](const PrintDlgData& data) -> std::optional<PrinterIdentity> {
+    CPrinterSetupDlg real(data, f.printers, nullptr);
+    CPrinterSetupDlg* dlg = &real;
     seen = true;
     EXPECT_EQ(dlg->windowTitle().toStdString(), "ﾌﾟﾘﾝﾀの設定") << "titled as the command";
     QStringList buttons;
@@ -180,7 +177,8 @@ TEST_F(PrinterSetupTest, PrinterCommandIsASetUpDialogThatChoosesAndNeverPrints) 
     emit dlg->paper_box()->activated(dlg->paper_box()->currentIndex());
     dlg->landscape()->setChecked(true);
     dlg->accept();
-  });
+    return dlg->Chosen();
+  };
   EXPECT_TRUE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
   ASSERT_TRUE(seen);
   const CDeviceSet& set = f.app->m_dlgDeviceSet.Set();
@@ -197,14 +195,14 @@ TEST_F(PrinterSetupTest, PrinterCancelOrNoSettingsSavesNothing) {
   CDeviceSet& set = f.app->m_dlgDeviceSet.Set();
   f.app->m_dlgDeviceSet.UpdatePageSize();
   const std::string device_before = Stored("Device");
-  SetPrinterDialogForTest([](const PrintDlgData&, QWidget*) { return std::nullopt; });
+  f.dialogs.printer = [](const PrintDlgData&) { return std::optional<PrinterIdentity>(); };
   EXPECT_FALSE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
-  SetPrinterDialogForTest([](const PrintDlgData&, QWidget*) -> std::optional<PrinterIdentity> {
+  f.dialogs.printer = [](const PrintDlgData&) -> std::optional<PrinterIdentity> {
     PrinterIdentity p = PdfPrinterIdentity();
     p.Device = "other";
     p.DevMode.reset();
     return p;
-  });
+  };
   EXPECT_FALSE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
   EXPECT_EQ(Stored("Device"), device_before);
   EXPECT_EQ(set.HorzSize, 200);
@@ -229,7 +227,7 @@ TEST_F(PrinterSetupTest, PageSizeIsMeasuredOncePerPrinter) {
 }
 
 TEST_F(PrinterSetupTest, HeadlessFontAndPrinterCommandsActCancelled) {
-  SetDialogsCanWaitForTest(false);
+  f.dialogs.can_wait = false;
   EXPECT_FALSE(f.app->RunSettingsCommand(ID_FONT, f.app->m_pMainWnd));
   EXPECT_FALSE(f.app->RunSettingsCommand(ID_PRINTER, f.app->m_pMainWnd));
 }

@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "folvet/ui/print/builtin_pdf_printer.h"
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/resident_mode.h"
 #include "folvet/ui/doc_host.h"
+#include "folvet/ui/folvet_app.h"
+#include "folvet/ui/folvet_view.h"
 #include "folvet/ui/icons.h"
 #include "folvet/ui/main_frame.h"
 #include "folvet/ui/message_box.h"
+#include "folvet/ui/print/builtin_pdf_printer.h"
+#include "folvet/ui/resident_mode.h"
 #include "folvet/ui/tray_icon.h"
-#include "folvet/ui/folvet_view.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
+#include "scripted_dialogs.h"
 
 namespace folvet::residenttest {
 
@@ -41,8 +42,8 @@ struct ResidentFixture {
   explicit ResidentFixture(bool with_tray = true) {
     App();
     registry = platform::NewMemoryRegistry();
-    app = std::make_unique<CFolvetApp>(*registry, printers);
-    resident = std::make_unique<ResidentMode>(*app);
+    app = std::make_unique<CFolvetApp>(*registry, printers, dialogs);
+    resident = &app->resident();
     resident->SetQuietPrinter([this](CFolvetView& view) {
       DocHost* doc = view.GetDocument();
       prints.push_back(
@@ -56,7 +57,6 @@ struct ResidentFixture {
     tray_available = with_tray;
   }
   ~ResidentFixture() {
-    resident.reset();
     app.reset();
     SetMessageBoxSink(previous_sink);
   }
@@ -90,6 +90,11 @@ struct ResidentFixture {
     frame().showMinimized();
     QCoreApplication::processEvents();
   }
+  // Called inside every tick while it runs (replaces the one given before; nullptr: none).
+  void InsideTick(std::function<void()> fn) {
+    QObject::disconnect(tick_connection);
+    if (fn) tick_connection = QObject::connect(resident, &ResidentMode::tickStarted, std::move(fn));
+  }
   void Tick() {
     resident->OnTimer(kResidentTimerId);
     QCoreApplication::processEvents();
@@ -98,14 +103,16 @@ struct ResidentFixture {
   QTemporaryDir dir;
   std::unique_ptr<platform::Registry> registry;
   BuiltInPdfPrinterSystem printers;
+  test_support::ScriptedDialogs dialogs;
   std::unique_ptr<CFolvetApp> app;
-  std::unique_ptr<ResidentMode> resident;
+  ResidentMode* resident = nullptr;
   FakeTray* tray = nullptr;
   bool tray_available = true;
   bool print_succeeds = true;
   std::vector<PrintRecord> prints;
   std::vector<std::string> messages;
   MessageBoxSink previous_sink;
+  QMetaObject::Connection tick_connection;
 };
 
 }  // namespace folvet::residenttest

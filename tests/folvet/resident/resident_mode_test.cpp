@@ -13,6 +13,7 @@
 
 #include "folvet/app/app_settings.h"
 #include "folvet/res/resource.h"
+#include "folvet/ui/dialogs/dialogs.h"
 #include "resident_fixture.h"
 
 namespace folvet {
@@ -46,7 +47,7 @@ TEST(ResidentModeTest, WindowStatesAndTheWatchTimer) {
   EXPECT_TRUE(LoadResidentFlag(f.app->profile()));
   EXPECT_FALSE(w.isVisible());
   EXPECT_FALSE(f.resident->timer_active());
-  EXPECT_FALSE(w.m_bInTray);
+  EXPECT_FALSE(f.resident->state().m_bInTray);
 
   // Restoring and minimising again starts it.
   w.ShowWindow(kSwRestore);
@@ -54,7 +55,7 @@ TEST(ResidentModeTest, WindowStatesAndTheWatchTimer) {
   EXPECT_FALSE(f.resident->timer_active());
   f.Minimise();
   EXPECT_FALSE(w.isVisible());
-  EXPECT_TRUE(w.m_bInTray);
+  EXPECT_TRUE(f.resident->state().m_bInTray);
   EXPECT_TRUE(f.resident->timer_active());
   EXPECT_EQ(f.resident->timer_interval(), kResidentIntervalMs);
 
@@ -63,7 +64,7 @@ TEST(ResidentModeTest, WindowStatesAndTheWatchTimer) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.isMinimized());
   EXPECT_FALSE(f.resident->timer_active());
-  EXPECT_FALSE(w.m_bInTray);
+  EXPECT_FALSE(f.resident->state().m_bInTray);
 
   // Switched off from the icon's menu while in the tray: minimised on the taskbar, and
   // the watching goes on until the window is restored.
@@ -128,8 +129,8 @@ TEST(ResidentModeTest, TicksPrintEachFileWithTheCurrentSetAndRemoveIt) {
     // The document is closed again and the window is still hidden and watching.
     EXPECT_TRUE(f.app->documents().empty());
     EXPECT_FALSE(f.frame().isVisible());
-    EXPECT_TRUE(f.frame().m_bInTray);
-    EXPECT_TRUE(f.frame().m_bIdle);
+    EXPECT_TRUE(f.resident->state().m_bInTray);
+    EXPECT_TRUE(f.resident->state().m_bIdle);
   }
   EXPECT_EQ(f.prints.size(), names.size());
   EXPECT_TRUE(f.messages.empty());
@@ -198,8 +199,8 @@ TEST(ResidentModeTest, TwoWatchedSetsPrintWithTheirOwnLayout) {
 
 TEST(ResidentModeTest, OpenSettingsDialogHoldsTheWatcher) {
   ResidentFixture f;
-  bool dialog_open = true;
-  f.resident->SetPauseCheck([&] { return dialog_open; });
+  // A settings dialog is open (its scope counts it while the dialog waits).
+  auto dialog_open = std::make_unique<Dialogs::SettingsScope>(f.dialogs);
   ASSERT_TRUE(f.Start());
   const std::string spool = f.Folder();
   f.WatchWith("A4Port", spool + "/*.*");
@@ -208,7 +209,7 @@ TEST(ResidentModeTest, OpenSettingsDialogHoldsTheWatcher) {
   EXPECT_EQ(f.resident->last_tick(), TickOutcome::kPaused);
   EXPECT_EQ(f.app->m_dlgDeviceSet.Set().Name, "A4Port");
   EXPECT_TRUE(f.prints.empty());
-  dialog_open = false;
+  dialog_open.reset();
   f.Tick();
   f.Tick();
   EXPECT_EQ(f.prints.size(), 1u);
@@ -233,17 +234,17 @@ struct DuringTick : ResidentFixture {
 TEST(ResidentModeTest, RestoreDuringATickIsCarriedOutAfterIt) {
   DuringTick f;
   bool minimised_inside = false;
-  f.resident->SetInsideTickObserverForTest([&] {
+  f.InsideTick([&] {
     f.frame().showNormal();
     minimised_inside = f.frame().isMinimized();
-    EXPECT_TRUE(f.frame().m_bRestorePending);
+    EXPECT_TRUE(f.resident->state().m_bRestorePending);
   });
   f.Tick();
   EXPECT_TRUE(minimised_inside);
   EXPECT_EQ(f.prints.size(), 1u);
   EXPECT_FALSE(f.frame().isMinimized());
   EXPECT_TRUE(f.frame().isVisible());
-  EXPECT_FALSE(f.frame().m_bRestorePending);
+  EXPECT_FALSE(f.resident->state().m_bRestorePending);
   EXPECT_FALSE(f.resident->timer_active());
 }
 
@@ -258,14 +259,14 @@ TEST(ResidentModeTest, IconClicksDuringATickReplayOnlyTheLastOne) {
   for (const Case& c : cases) {
     DuringTick f;
     long answer = -1;
-    f.resident->SetInsideTickObserverForTest([&] {
+    f.InsideTick([&] {
       answer = f.frame().OnTrayNotify(res::IDR_TRAYMENU, c.first);
       f.frame().OnTrayNotify(res::IDR_TRAYMENU, c.last);
       EXPECT_FALSE(f.frame().isVisible());
     });
     f.Tick();
     EXPECT_EQ(answer, 0);
-    EXPECT_FALSE(f.frame().m_bTrayEventPending);
+    EXPECT_FALSE(f.resident->state().m_bTrayEventPending);
     EXPECT_EQ(f.frame().isVisible(), c.restored);
     EXPECT_EQ(f.resident->timer_active(), !c.restored);
   }
@@ -273,17 +274,17 @@ TEST(ResidentModeTest, IconClicksDuringATickReplayOnlyTheLastOne) {
 
 TEST(ResidentModeTest, RestoreAndClickInOneTickKeepTheClickForLater) {
   DuringTick f;
-  f.resident->SetInsideTickObserverForTest([&] {
+  f.InsideTick([&] {
     f.frame().OnTrayNotify(res::IDR_TRAYMENU, res::WM_RBUTTONUP);
     f.frame().showNormal();
   });
   f.Tick();
   EXPECT_TRUE(f.frame().isVisible());
   EXPECT_FALSE(f.frame().isMinimized());
-  EXPECT_TRUE(f.frame().m_bTrayEventPending);
+  EXPECT_TRUE(f.resident->state().m_bTrayEventPending);
   // A click outside a tick clears it.
   f.frame().OnTrayNotify(res::IDR_TRAYMENU, 0x0200);
-  EXPECT_FALSE(f.frame().m_bTrayEventPending);
+  EXPECT_FALSE(f.resident->state().m_bTrayEventPending);
 }
 
 TEST(ResidentModeTest, FilesDroppedDuringATickAreRefused) {
@@ -300,13 +301,13 @@ TEST(ResidentModeTest, FilesDroppedDuringATickAreRefused) {
     QCoreApplication::sendEvent(&f.frame(), &event);
   };
   std::size_t documents_inside = 99;
-  f.resident->SetInsideTickObserverForTest([&] {
+  f.InsideTick([&] {
     drop();
     documents_inside = f.app->documents().size();
   });
   f.Tick();
   EXPECT_EQ(documents_inside, 0u);
-  f.resident->SetInsideTickObserverForTest(nullptr);
+  f.InsideTick(nullptr);
   drop();
   EXPECT_EQ(f.app->documents().size(), 1u);
 }
@@ -331,7 +332,7 @@ TEST(ResidentModeTest, RealTimerPrintsAFileAtTheSecondTickAfterItCame) {
   ToggleResident(f);
   f.Minimise();
   int ticks = 0;
-  f.resident->SetInsideTickObserverForTest([&ticks] { ++ticks; });
+  f.InsideTick([&ticks] { ++ticks; });
   const std::string path = spool + "/now.txt";
   f.Write(path, "0123456789");
   QElapsedTimer clock;
@@ -344,7 +345,7 @@ TEST(ResidentModeTest, RealTimerPrintsAFileAtTheSecondTickAfterItCame) {
   EXPECT_EQ(ticks, 2);
   EXPECT_GE(clock.elapsed(), 2 * kResidentIntervalMs - 200);
   EXPECT_FALSE(Exists(path));
-  f.resident->SetInsideTickObserverForTest(nullptr);
+  f.InsideTick(nullptr);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(LayoutDialogKeysTest, EnterRightAfterOpeningPressesOk) {
   for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
     AppFixture f;
     ASSERT_TRUE(f.Start({"/A4Port2"}));
-    CLayoutDialog dlg(f.app->m_dlgDeviceSet, f.app->profile(), nullptr);
+    CLayoutDialog dlg(f.app->m_dlgDeviceSet, f.app->profile(), f.dialogs, nullptr);
     dlg.show();
     QApplication::processEvents();
     QComboBox* names = dlg.ControlAs<QComboBox>(IDC_SET_NAME);
@@ -45,7 +45,7 @@ TEST(LayoutDialogKeysTest, LongTextsShowTheirStartAndTheFolderAsksForAPattern) {
   const std::string folder = "/home/someone/a rather long folder name/that goes on/and on/*.*";
   f.app->m_dlgDeviceSet.Set().Folder = folder;
   f.app->m_dlgDeviceSet.Set().FooterCenter = "%f a long footer text that is wider than its field";
-  CLayoutDialog dlg(f.app->m_dlgDeviceSet, f.app->profile(), nullptr);
+  CLayoutDialog dlg(f.app->m_dlgDeviceSet, f.app->profile(), f.dialogs, nullptr);
   dlg.show();
   QApplication::processEvents();
   for (int id : {IDC_FOLDER, IDC_FOOTER_CENTER}) {

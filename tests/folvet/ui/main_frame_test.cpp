@@ -9,16 +9,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QWindow>
 
-#include "folvet/ui/doc_host.h"
-#include "folvet/ui/child_frame.h"
-#include "folvet/ui/main_frame.h"
+#include <QLineEdit>
+
 #include "folvet/res/resource.h"
+#include "folvet/ui/child_frame.h"
+#include "folvet/ui/dialogs/layout_dialog.h"
+#include "folvet/ui/doc_host.h"
 #include "folvet/ui/folvet_view.h"
+#include "folvet/ui/main_frame.h"
 #include "ui_test_support.h"
 
 namespace folvet {
@@ -26,25 +30,28 @@ namespace {
 
 using testing::AppFixture;
 
-class SettingsRecorder : public SettingsHooks {
- public:
-  bool RunLayoutDialog(CDeviceSetDlg& sets, QWidget*) override {
-    calls.push_back(res::ID_LAYOUT_SETTINGS);
-    if (change_layout) change_layout(sets.Set());
-    return answer;
-  }
-  bool SetupFont(CDeviceSetDlg&, QWidget*) override {
-    calls.push_back(res::ID_FONT_SETTINGS);
-    return answer;
-  }
-  bool SetupPrinter(CDeviceSetDlg&, QWidget*) override {
-    calls.push_back(res::ID_PRINTER_SETTINGS);
-    return answer;
-  }
-  std::vector<int> calls;
-  bool answer = true;
-  std::function<void(CDeviceSet&)> change_layout;
-};
+// Answers the settings dialogs as a user would: the layout dialog gets `typed` (control
+// id, text) in its edits and then OK or Cancel; the font dialog gets OK or Cancel; the
+// printer dialog keeps its printer or is cancelled.
+void AnswerSettings(test_support::ScriptedDialogs& dialogs, bool ok,
+                    std::vector<std::pair<int, std::string>> typed = {}) {
+  dialogs.exec = [ok, typed](QDialog& dlg) {
+    if (auto* layout = qobject_cast<CLayoutDialog*>(&dlg)) {
+      for (const auto& [id, text] : typed)
+        layout->ControlAs<QLineEdit>(id)->setText(QString::fromStdString(text));
+    }
+    if (ok)
+      dlg.accept();
+    else
+      dlg.reject();
+  };
+  dialogs.printer = [ok](const PrintDlgData&) -> std::optional<PrinterIdentity> {
+    if (!ok) return std::nullopt;
+    PrinterIdentity same;
+    same.Device = BuiltInPdfPrinterSystem::kDeviceName;
+    return same;
+  };
+}
 
 TEST(MainFrameTest, PlacementIsSavedOnlyFromAWindowThatWasShown) {
   {
@@ -169,12 +176,8 @@ TEST(MainFrameTest, DisabledCommandIsNotCarriedOut) {
 
 TEST(MainFrameTest, ShrinkingLayoutLeavesTheViewBeyondTheLastSheet) {
   AppFixture f;
-  SettingsRecorder settings;
-  settings.change_layout = [](CDeviceSet& s) {
-    s.Dan = 2;
-    s.Row = 130;  // 124 lines a column, 248 a sheet
-  };
-  f.app->SetSettingsHooks(&settings);
+  // 124 lines a column, 248 a sheet.
+  AnswerSettings(f.dialogs, true, {{IDC_DAN, "2"}, {IDC_ROW, "130"}});
   ASSERT_TRUE(f.Start({"/A4Port", f.WriteLines("t.txt", 300)}));
   CFolvetView* view = f.app->GetActiveView();
   ASSERT_EQ(view->GetDocument()->doc().m_nSheets, 5);
@@ -182,7 +185,7 @@ TEST(MainFrameTest, ShrinkingLayoutLeavesTheViewBeyondTheLastSheet) {
   ASSERT_EQ(view->m_nPage, 4);
   // The layout command reaches the active document first, which reads its file again.
   f.app->OnCommand(res::ID_LAYOUT_SETTINGS);
-  EXPECT_EQ(settings.calls, std::vector<int>{res::ID_LAYOUT_SETTINGS});
+  EXPECT_EQ(f.dialogs.asked, std::vector<std::string>{"exec:CLayoutDialog"});
   EXPECT_EQ(view->GetDocument()->doc().m_nSheets, 2);
   EXPECT_EQ(view->m_nPage, 4);
   EXPECT_FALSE(f.app->UpdateCommand(res::ID_NEXT_SHEET).enabled);
@@ -197,15 +200,14 @@ TEST(MainFrameTest, ShrinkingLayoutLeavesTheViewBeyondTheLastSheet) {
 
 TEST(MainFrameTest, SettingsCommandWithoutDocumentGoesToTheApplication) {
   AppFixture f;
-  SettingsRecorder settings;
-  f.app->SetSettingsHooks(&settings);
+  AnswerSettings(f.dialogs, true);
   ASSERT_TRUE(f.Start());
   for (int id : {res::ID_LAYOUT_SETTINGS, res::ID_FONT_SETTINGS, res::ID_PRINTER_SETTINGS})
     f.app->OnCommand(id);
-  EXPECT_EQ(settings.calls, (std::vector<int>{32771, 32772, 32773}));
+  EXPECT_EQ(f.dialogs.asked,
+            (std::vector<std::string>{"exec:CLayoutDialog", "exec:SetupFont", "printer"}));
   // Cancel in a document leaves its lines alone.
-  settings.answer = false;
-  settings.change_layout = [](CDeviceSet& s) { s.Dan = 2; };
+  AnswerSettings(f.dialogs, false, {{IDC_DAN, "2"}});
   DocHost* doc = f.app->OpenDocumentFile(f.WriteLines("t.txt", 100));
   const int sheets = doc->doc().m_nSheets;
   f.app->OnCommand(res::ID_LAYOUT_SETTINGS);
@@ -376,12 +378,40 @@ TEST(MainFrameTest, OpenCommandUsesTheOneOpeningRoutine) {
   AppFixture f;
   ASSERT_TRUE(f.Start());
   const std::string path = f.WriteLines("picked.txt", 4);
-  f.app->SetOpenDialogForTest([path] { return path; });
+  f.dialogs.open_file = [path] { return path; };
   f.app->OnCommand(res::ID_FILE_OPEN);
   ASSERT_EQ(f.app->documents().size(), 1u);
-  f.app->SetOpenDialogForTest([] { return std::string(); });  // cancel
+  f.dialogs.open_file = [] { return std::string(); };  // cancel
   f.app->OnCommand(res::ID_FILE_OPEN);
   EXPECT_EQ(f.app->documents().size(), 1u);
+}
+
+// Menu and tool bar states change with what they follow, not at a later idle moment:
+// nothing here lets an event loop run.
+TEST(MainFrameTest, ActionsFollowTheDocumentsAtOnce) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  CMainFrame& frame = *f.app->m_pMainWnd;
+  const std::string grows = f.WriteLines("grows.txt", 10);
+  DocHost* doc = f.app->OpenDocumentFile(grows);
+  ASSERT_NE(doc, nullptr);
+  QAction* next = frame.ActionFor(res::ID_NEXT_SHEET);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->isEnabled()) << "one sheet";
+  // The file grows and is read again.
+  f.WriteLines("grows.txt", 2000);
+  doc->Reload();
+  ASSERT_GT(doc->doc().m_nSheets, 1);
+  EXPECT_TRUE(next->isEnabled());
+  // Another document's window comes to the front, then the first one again.
+  QMdiSubWindow* first = frame.mdi_area()->activeSubWindow();
+  ASSERT_NE(f.app->OpenDocumentFile(f.WriteLines("short.txt", 3)), nullptr);
+  EXPECT_FALSE(next->isEnabled());
+  frame.mdi_area()->setActiveSubWindow(first);
+  EXPECT_TRUE(next->isEnabled());
+  // A sheet step from the view's own keys.
+  f.app->OnCommand(res::ID_LAST_SHEET);
+  EXPECT_FALSE(next->isEnabled());
 }
 
 TEST(MainFrameTest, ResidentToggleIsStoredAndChecked) {

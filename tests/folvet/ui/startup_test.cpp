@@ -16,7 +16,8 @@
 
 namespace {
 
-using test_support::kFolvetProgram;
+// The program with its state report (FOLVET_TEST_REPORT).
+const char kProgram[] = FOLVET_BINARY_DIR "/tests/folvet_harness";
 
 struct ProgramRun {
   int exit_code = -1;
@@ -39,7 +40,7 @@ class StartupTest : public ::testing::Test {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home_.path());
     QFile::remove(home_.path() + "/report");
-    p.start(kFolvetProgram, args);
+    p.start(kProgram, args);
     ProgramRun run;
     run.finished = p.waitForFinished(wait_ms);
     if (!run.finished) {
@@ -229,7 +230,7 @@ TEST_F(StartupTest, FirstStartGivesAReadableDefault) {
 
 TEST_F(StartupTest, VersionOptionPrintsAndEnds) {
   QProcess p;
-  p.start(kFolvetProgram, {"--version"});
+  p.start(kProgram, {"--version"});
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_EQ(p.readAllStandardOutput().trimmed().toStdString(), "Folvet 1.0");

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/icons.h"
 #include "folvet/ui/message_box.h"
+#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet/ui/tray_icon.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
+#include "scripted_dialogs.h"
 
 namespace folvet::testing {
 
@@ -56,7 +57,7 @@ struct AppFixture {
   AppFixture() {
     App();
     registry = platform::NewMemoryRegistry();
-    app = std::make_unique<CFolvetApp>(*registry, printers);
+    app = std::make_unique<CFolvetApp>(*registry, printers, dialogs);
     previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
       messages.push_back(r.text);
       return r.default_answer;
@@ -83,6 +84,7 @@ struct AppFixture {
   QTemporaryDir dir;
   std::unique_ptr<platform::Registry> registry;
   BuiltInPdfPrinterSystem printers;
+  test_support::ScriptedDialogs dialogs;
   std::unique_ptr<CFolvetApp> app;
   FakeTrayShell* tray = nullptr;
   std::vector<std::string> messages;
