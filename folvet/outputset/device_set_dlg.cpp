@@ -6,6 +6,7 @@
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/font_text.h"
 #include "folvet/outputset/number_text.h"
+#include "platform/strings.h"
 
 namespace folvet {
 namespace {
@@ -68,10 +69,6 @@ constexpr FactorySet kFactorySets[] = {
 
 constexpr int kDefaultDevModeSize = static_cast<int>(kDevModeBaseSize);
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The block's own bytes when it is usable, for handing to the printer layer.
 std::optional<std::string> UsableDevMode(const std::optional<std::string>& block) {
   if (!block) return std::nullopt;
@@ -87,9 +84,7 @@ bool IsStorableSetName(const std::string& name) {
 }
 
 bool SameSetName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
+  return platform::EqualNoCase(a, b);
 }
 
 CDeviceSetDlg::CDeviceSetDlg(const platform::AppProfile& profile, PrinterSystem& printers)

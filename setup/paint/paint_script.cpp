@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/codepage.h"
+#include "platform/strings.h"
 
 namespace setup {
 
@@ -34,18 +35,6 @@ int Clamp(Wide v) {
 
 Rect MakeRect(Wide l, Wide t, Wide r, Wide b) {
   return Rect{Clamp(l), Clamp(t), Clamp(r), Clamp(b)};
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  std::size_t n = std::char_traits<char>::length(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The C library's integer reading: leading blanks, a sign, digits up to the first
@@ -230,26 +219,26 @@ bool Interpreter::Run(const std::string& full_line) {
   if (comma == std::string::npos) return true;
   std::string keyword = line.substr(0, comma);
   std::string arg = line.substr(comma + 1);
-  if (EqualsNoCase(keyword, "page")) return false;
-  if (EqualsNoCase(keyword, "mode")) {
+  if (platform::EqualNoCase(keyword, "page")) return false;
+  if (platform::EqualNoCase(keyword, "mode")) {
     SetMode(arg);
-  } else if (EqualsNoCase(keyword, "rect")) {
+  } else if (platform::EqualNoCase(keyword, "rect")) {
     SetRect(arg);
-  } else if (EqualsNoCase(keyword, "fill")) {
+  } else if (platform::EqualNoCase(keyword, "fill")) {
     Fill(arg);
-  } else if (EqualsNoCase(keyword, "gradation")) {
+  } else if (platform::EqualNoCase(keyword, "gradation")) {
     Gradation(arg);
-  } else if (EqualsNoCase(keyword, "height")) {
+  } else if (platform::EqualNoCase(keyword, "height")) {
     Height(arg);
-  } else if (EqualsNoCase(keyword, "font")) {
+  } else if (platform::EqualNoCase(keyword, "font")) {
     Font(arg);
-  } else if (EqualsNoCase(keyword, "meta")) {
+  } else if (platform::EqualNoCase(keyword, "meta")) {
     Meta(arg);
-  } else if (EqualsNoCase(keyword, "bitmap")) {
+  } else if (platform::EqualNoCase(keyword, "bitmap")) {
     Bitmap(arg);
-  } else if (EqualsNoCase(keyword, "text")) {
+  } else if (platform::EqualNoCase(keyword, "text")) {
     Text(arg);
-  } else if (EqualsNoCase(keyword, "string")) {
+  } else if (platform::EqualNoCase(keyword, "string")) {
     DrawTextByMode(arg, true);
   }
   return true;
@@ -268,7 +257,7 @@ void Interpreter::SetMode(const std::string& word) {
                 {"rect", Mode::kRect}};
   mode_ = Mode::kWholeArea;
   for (const auto& m : kModes) {
-    if (EqualsNoCase(word, m.word)) mode_ = m.mode;
+    if (platform::EqualNoCase(word, m.word)) mode_ = m.mode;
   }
 }
 
