@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "files.h"
 #include "setup/desktop_assoc.h"
 #include "setup/desktop_entry.h"
 #include "setup/setup_ini.h"
@@ -39,10 +40,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool HaveProgram(const std::string& name) {
-  const std::string command = "command -v " + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+using test_support::HaveProgram;
 
 std::vector<std::string> FilesUnder(const std::string& folder) {
   return program_run::EntriesUnder(folder);

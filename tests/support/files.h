@@ -1,9 +1,10 @@
-// Files for tests: whole-file reads and writes, and a temporary folder of the test's own
-// that goes with everything in it when the object ends.
+// Files for tests: whole-file reads and writes, a temporary folder of the test's own
+// that goes with everything in it when the object ends, and whether a tool is installed.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,5 +46,11 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// True when `name` is a program on the PATH (optional desktop tools some tests use).
+inline bool HaveProgram(const std::string& name) {
+  const std::string command = "command -v " + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
 
 }  // namespace test_support

@@ -25,10 +25,7 @@ using setup::SetupIni;
 using test_support::ReadText;
 using test_support::WriteText;
 
-bool HaveProgram(const std::string& name) {
-  const std::string command = "command -v " + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+using test_support::HaveProgram;
 
 TEST(MimeTypeFromGlobs, PicksTheTypeTheDesktopWould) {
   const std::string user = "50:application/x-mine:*.dat\n50:text/x-user:__NOGLOBS__\n";
