@@ -3,18 +3,19 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 
-#include "folvet/ui/folvet_app.h"
-#include "folvet/ui/doc_host.h"
-#include "folvet/ui/icons.h"
 #include "folvet/res/resource.h"
+#include "folvet/ui/doc_host.h"
+#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
+#include "folvet/ui/icons.h"
 
 namespace folvet {
 
 CChildFrame::CChildFrame(CFolvetApp& app, DocHost& doc) : app_(app), doc_(doc) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(LoadIconResource(res::IDR_FOLVETTYPE));
-  view_ = new CFolvetView(app, doc, this);
+  view_ = new CFolvetView(
+      app.m_dlgDeviceSet, app.printing(), [&app](int id) { app.OnCommand(id); }, doc, this);
   setWidget(view_);
   setWindowTitle(QString::fromStdString(doc.GetTitle()));
 }

@@ -2,20 +2,19 @@
 
 #include <algorithm>
 
+#include "folvet/outputset/device_set_dlg.h"
 #include "folvet/res/resource.h"
-#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
-#include "folvet/ui/main_frame.h"
 
 namespace folvet {
 
-DocHost::DocHost(CFolvetApp& app) : app_(app) {
+DocHost::DocHost(DocumentOwner& owner, CDeviceSetDlg& sets) : owner_(owner), sets_(sets) {
   for (int id : {res::ID_LAYOUT_SETTINGS, res::ID_FONT_SETTINGS, res::ID_PRINTER_SETTINGS}) {
     commands_.On(id, [this, id] {
-      if (app_.RunSettingsCommand(id, app_.m_pMainWnd)) Reload();
+      if (owner_.RunDocumentSettings(id)) Reload();
     });
   }
-  commands_.On(res::ID_FILE_CLOSE, [this] { app_.CloseDocument(this); });
+  commands_.On(res::ID_FILE_CLOSE, [this] { owner_.CloseDocument(this); });
 }
 
 void DocHost::AddView(CFolvetView* view) {
@@ -29,13 +28,13 @@ void DocHost::RemoveView(CFolvetView* view) {
 void DocHost::Reload() {
   // A file that is gone or held open elsewhere leaves the document empty; its views are
   // told all the same so they show the empty sheet.
-  doc_.Reload(app_.m_dlgDeviceSet.Set());
+  doc_.Reload(sets_.Set());
   UpdateAllViews();
 }
 
 void DocHost::UpdateAllViews() {
   for (CFolvetView* view : views_) view->OnUpdate();
-  app_.DocumentRead();
+  owner_.DocumentRead();
 }
 
 bool DocHost::OnCmdMsg(int id, CCmdUI* ui) {

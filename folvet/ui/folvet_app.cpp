@@ -167,7 +167,7 @@ DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in) {
     ShowError(m_pMainWnd, res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path));
     return nullptr;
   }
-  auto doc = std::make_unique<DocHost>(*this);
+  auto doc = std::make_unique<DocHost>(*this, m_dlgDeviceSet);
   const platform::Status status = doc->doc().OnOpenDocument(path, m_dlgDeviceSet.Set());
   if (!status.ok()) {
     ReportOpenFailure(m_pMainWnd, status, path);
@@ -182,7 +182,7 @@ DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in, int fd, std::u
       QFileInfo(QString::fromStdString(path_in)).absoluteFilePath().toStdString();
   DocHost* open = ActivateOpenDocument(path);
   std::unique_ptr<DocHost> made;
-  if (!open) made = std::make_unique<DocHost>(*this);
+  if (!open) made = std::make_unique<DocHost>(*this, m_dlgDeviceSet);
   CFolvetDoc& doc = open ? open->doc() : made->doc();
   doc.SetPathName(path);
   doc.m_lines.clear();
@@ -331,6 +331,10 @@ bool CFolvetApp::RunSettingsCommand(int id, QWidget* parent) {
     default:
       return false;
   }
+}
+
+bool CFolvetApp::RunDocumentSettings(int id) {
+  return RunSettingsCommand(id, m_pMainWnd);
 }
 
 void CFolvetApp::OnFileOpen() {

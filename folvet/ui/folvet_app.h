@@ -17,6 +17,7 @@
 #include "folvet/app/command_line.h"
 #include "folvet/app/resident.h"
 #include "folvet/outputset/device_set_dlg.h"
+#include "folvet/ui/doc_host.h"
 #include "folvet/ui/print/printers.h"
 #include "folvet/ui/recent_file_list.h"
 #include "folvet/ui/tray_icon.h"
@@ -53,7 +54,10 @@ enum ShowCommand {
 // when absent or not a number.
 int TakeShowCommandFromEnvironment();
 
-class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
+class CFolvetApp : public QObject,
+                   public CCmdTarget,
+                   public DocumentOwner,
+                   private CommandLineHost {
   Q_OBJECT
   // First, so the output set can keep a reference to it.
   platform::AppProfile profile_;
@@ -80,7 +84,7 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   DocHost* OpenDocumentFile(const std::string& path, int fd, std::uint64_t size,
                             std::int64_t mtime);
   // Closes every window of the document and destroys it. Documents never ask to save.
-  void CloseDocument(DocHost* doc);
+  void CloseDocument(DocHost* doc) override;
   void CloseAllDocuments();
   const std::vector<std::unique_ptr<DocHost>>& documents() const { return documents_; }
   // Another window on the document (the new-window command).
@@ -97,7 +101,9 @@ class CFolvetApp : public QObject, public CCmdTarget, private CommandLineHost {
   CCmdUI UpdateCommand(int id);
   bool OnCmdMsg(int id, CCmdUI* ui) override;
   // A document's lines were read again: the states of the commands may have changed.
-  void DocumentRead() { emit commandStateChanged(); }
+  void DocumentRead() override { emit commandStateChanged(); }
+  // The settings command `id` from a document's route, over the main window.
+  bool RunDocumentSettings(int id) override;
 
   // Prints a view's document, without dialogs when quiet; true when the printer took
   // the job. A quiet job that printed nothing and told nobody why (its printer is gone)

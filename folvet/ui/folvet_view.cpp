@@ -7,17 +7,22 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "folvet/outputset/device_set_dlg.h"
 #include "folvet/res/resource.h"
 #include "folvet/sheet/sheet_renderer.h"
 #include "folvet/ui/doc_host.h"
-#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/print/printing.h"
 #include "platform/qt/painter_dc.h"
 
 namespace folvet {
 
-CFolvetView::CFolvetView(CFolvetApp& app, DocHost& doc, QWidget* parent)
-    : QAbstractScrollArea(parent), app_(app), doc_(&doc) {
+CFolvetView::CFolvetView(CDeviceSetDlg& sets, CFolvetPrinting& printing, CommandRoute route,
+                         DocHost& doc, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      sets_(sets),
+      printing_(printing),
+      route_(std::move(route)),
+      doc_(&doc) {
   doc.AddView(this);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);
@@ -55,9 +60,9 @@ CFolvetView::CFolvetView(CFolvetApp& app, DocHost& doc, QWidget* parent)
       },
       [this](CCmdUI& ui) { ui.Enable(doc_ && m_nPage < doc_->doc().m_nSheets - 1); });
   commands_.OnRange(res::ID_LINE_ABOVE, res::ID_PAGE_RIGHT, [this](int id) { OnScroll(id); });
-  commands_.On(res::ID_FILE_PRINT, [this] { app_.printing().OnFilePrint(*this); });
-  commands_.On(res::ID_FILE_PRINT_DIRECT, [this] { app_.printing().OnFilePrintDirect(*this); });
-  commands_.On(res::ID_FILE_PRINT_PREVIEW, [this] { app_.printing().OnFilePrintPreview(*this); });
+  commands_.On(res::ID_FILE_PRINT, [this] { printing_.OnFilePrint(*this); });
+  commands_.On(res::ID_FILE_PRINT_DIRECT, [this] { printing_.OnFilePrintDirect(*this); });
+  commands_.On(res::ID_FILE_PRINT_PREVIEW, [this] { printing_.OnFilePrintPreview(*this); });
 }
 
 void CFolvetView::keyPressEvent(QKeyEvent* event) {
@@ -74,7 +79,7 @@ void CFolvetView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // Carried out only when enabled, like the menu item; otherwise nothing happens.
-  app_.OnCommand(id);
+  if (route_) route_(id);
   event->accept();
 }
 
@@ -88,7 +93,7 @@ void CFolvetView::Detach() {
 }
 
 void CFolvetView::OnInitialUpdate() {
-  m_pSet = &app_.m_dlgDeviceSet;
+  m_pSet = &sets_;
   m_pSet->UpdatePageSize();
   UpdateGeometry();
 }

@@ -1,11 +1,14 @@
 // CFolvetView: one sheet of a document shown at its real size in a scrolling window, in
 // tenths of a millimetre at the screen's logical resolution. It keeps the geometry of the
 // output set from its last update, steps between sheets and scrolls by cells, lines and
-// windows. Owned by its child frame; it registers itself with its document.
+// windows. Owned by its child frame; it registers itself with its document. It borrows
+// the output sets, the printing object of its print commands and the application's
+// command route (sheet keys are carried out there only when enabled).
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <functional>
 
 #include "folvet/app/cmd_target.h"
 #include "folvet/sheet/sheet_geometry.h"
@@ -14,13 +17,16 @@
 namespace folvet {
 
 class CDeviceSetDlg;
-class CFolvetApp;
+class CFolvetPrinting;
 class DocHost;
 
 class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
   Q_OBJECT
  public:
-  CFolvetView(CFolvetApp& app, DocHost& doc, QWidget* parent = nullptr);
+  // route: carries a command out through the application's route when it is enabled.
+  using CommandRoute = std::function<void(int id)>;
+  CFolvetView(CDeviceSetDlg& sets, CFolvetPrinting& printing, CommandRoute route, DocHost& doc,
+              QWidget* parent = nullptr);
   ~CFolvetView() override;
 
   DocHost* GetDocument() const { return doc_; }
@@ -68,7 +74,9 @@ class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
   double PixelsPerUnitX() const;
   double PixelsPerUnitY() const;
 
-  CFolvetApp& app_;
+  CDeviceSetDlg& sets_;
+  CFolvetPrinting& printing_;
+  CommandRoute route_;
   DocHost* doc_;
   CommandMap commands_;
   SheetGeometry geometry_;
