@@ -1,5 +1,7 @@
 #include "folvet/app/resident.h"
 
+#include <algorithm>
+
 #include "folvet/text/byte_source.h"
 
 namespace folvet {
@@ -46,46 +48,69 @@ bool ResidentWatcher::PassOver(const FoundFile& file) {
   return tried_.count({file.path, file.size, file.mtime_ns}) != 0;
 }
 
+TickOutcome ResidentWatcher::Follow(const Followed& file, std::vector<Followed>& still) {
+  const std::optional<FoundFile> now = env_.Stat(file.path, platform::Links::kNoFollow);
+  if (!now || !now->regular) return TickOutcome::kCandidateGone;
+  if (static_cast<long>(now->size) != file.size) {
+    // Emptied files are not followed (there is nothing to print).
+    if (now->size != 0) still.push_back({file.path, static_cast<long>(now->size)});
+    return TickOutcome::kGrowing;
+  }
+  if (!env_.CanOpenExclusive(file.path)) return TickOutcome::kBusy;
+  const PrintOutcome printed = PrintAndRemoveFile(*now, env_, host_);
+  last_print_ = printed;
+  prints_.push_back(printed);
+  switch (printed) {
+    case PrintOutcome::kPrintedNotRemoved:
+    case PrintOutcome::kNotLoaded:
+    case PrintOutcome::kNotPrinted:
+      if (const std::optional<FoundFile> left = env_.Stat(file.path, platform::Links::kNoFollow))
+        tried_.insert({left->path, left->size, left->mtime_ns});
+      break;
+    default:
+      break;
+  }
+  return TickOutcome::kPrintTried;
+}
+
 TickOutcome ResidentWatcher::Tick(std::string& candidate, long& candidate_size) {
   last_print_.reset();
+  prints_.clear();
   if (host_.WatchingPaused()) return TickOutcome::kPaused;
 
-  if (candidate_size != 0) {
-    const std::optional<FoundFile> now = env_.Stat(candidate, platform::Links::kNoFollow);
-    if (!now || !now->regular) {
-      candidate_size = 0;
-      return TickOutcome::kCandidateGone;
-    }
-    if (static_cast<long>(now->size) != candidate_size) {
-      candidate_size = static_cast<long>(now->size);
-      return TickOutcome::kGrowing;
-    }
-    candidate_size = 0;
-    if (!env_.CanOpenExclusive(candidate)) return TickOutcome::kBusy;
-    last_print_ = PrintAndRemoveFile(*now, env_, host_);
-    switch (*last_print_) {
-      case PrintOutcome::kPrintedNotRemoved:
-      case PrintOutcome::kNotLoaded:
-      case PrintOutcome::kNotPrinted:
-        if (const std::optional<FoundFile> left = env_.Stat(candidate, platform::Links::kNoFollow))
-          tried_.insert({left->path, left->size, left->mtime_ns});
-        break;
-      default:
-        break;
-    }
-    return TickOutcome::kPrintTried;
+  std::vector<Followed> followed;
+  if (candidate_size != 0) followed.push_back({candidate, candidate_size});
+  followed.insert(followed.end(), others_.begin(), others_.end());
+  others_.clear();
+
+  // The files followed since the previous tick: each grows, vanishes, is busy or prints.
+  TickOutcome outcome = TickOutcome::kFound;
+  std::vector<Followed> still;
+  std::set<std::string> looked_at;
+  for (const Followed& file : followed) {
+    looked_at.insert(file.path);
+    outcome = std::min(outcome, Follow(file, still));
   }
 
+  // Every other waiting file of the folder is followed from now on. A file looked at in
+  // this tick is not taken up again until the next one (a busy file is tried once a tick).
   const CDeviceSet& set = host_.CurrentSet();
   if (TakesPartInWatching(set)) {
-    const std::optional<FoundFile> first =
-        env_.FindFirstFile(set.Folder, [this](const FoundFile& f) { return PassOver(f); });
-    if (first) {
-      candidate = first->path;
-      candidate_size = static_cast<long>(first->size);
-    }
+    // The search passes over every entry; those worth following are collected on the way.
+    env_.FindFirstFile(set.Folder, [&](const FoundFile& f) {
+      if (!PassOver(f) && looked_at.count(f.path) == 0)
+        still.push_back({f.path, static_cast<long>(f.size)});
+      return true;
+    });
   }
-  if (candidate_size != 0) return TickOutcome::kFound;
+
+  candidate_size = 0;
+  if (!still.empty()) {
+    candidate = still.front().path;
+    candidate_size = still.front().size;
+    others_.assign(still.begin() + 1, still.end());
+  }
+  if (!followed.empty() || candidate_size != 0) return outcome;
   host_.SelectPreviousSet();
   return TickOutcome::kRotated;
 }

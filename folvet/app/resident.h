@@ -1,8 +1,7 @@
-// Resident folder printing without windows: finding the first file a watched folder
-// offers, one tick of the watcher (follow a candidate until its size holds and nobody
-// has it open, then print it, or else step to the previous output set) and printing
-// then removing one file. The file system (platform::Env) and the application sit
-// behind interfaces; the watcher borrows both.
+// Resident folder printing without windows: one tick of the watcher (follow every file
+// a watched folder offers until its size holds and nobody has it open, then print it,
+// or else step to the previous output set) and printing then removing one file. The file system
+// (platform::Env) and the application sit behind interfaces; the watcher borrows both.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "folvet/outputset/device_set.h"
 #include "platform/env.h"
@@ -69,18 +69,26 @@ enum class PrintOutcome {
 // its job was handed over, so nothing is lost when it cannot be read or printed.
 PrintOutcome PrintAndRemoveFile(const FoundFile& file, platform::Env& env, ResidentHost& host);
 
+// What a tick did; with several files followed, the first in this order that happened
+// to any of them.
 enum class TickOutcome {
   kPaused,         // a settings dialog is open: nothing was done
-  kCandidateGone,  // the followed file vanished
   kPrintTried,     // the size held and nobody had it open: see last_print()
   kBusy,           // the size held but another program has it open
   kGrowing,        // the size changed: followed further
+  kCandidateGone,  // the followed file vanished
   kFound,          // a new candidate
   kRotated,        // nothing here: the previous output set became current
 };
 
-// The work of one timer tick. The candidate lives in the caller (the main window's
-// m_strCandidate and m_candidateSize; a size of 0 means none).
+// The work of one timer tick. Every file waiting in the current set's folder is looked
+// at in each tick, and every one whose size held since the previous tick and that nobody
+// holds open is printed then, one after another, so a burst of files goes out at the
+// speed of the printer rather than one file every other tick. A file found for the first
+// time is followed from then on; one found busy is dropped and found again at the next
+// tick. The first followed file lives in the caller (the main window's m_strCandidate and
+// m_candidateSize; a size of 0 means none), the others in the watcher. Used on the main
+// thread only.
 class ResidentWatcher {
  public:
   ResidentWatcher(ResidentHost& host, platform::Env& env) : host_(host), env_(env) {}
@@ -89,14 +97,25 @@ class ResidentWatcher {
   // Forgets the files tried before: they are tried once more (resident mode was entered
   // again, the user may have mended the printer).
   void ForgetTriedFiles() { tried_.clear(); }
+  // What happened to the last file printed in the last tick.
   std::optional<PrintOutcome> last_print() const { return last_print_; }
+  // Every file printed in the last tick, in order.
+  const std::vector<PrintOutcome>& prints() const { return prints_; }
 
  private:
+  struct Followed {
+    std::string path;
+    long size;
+  };
   bool PassOver(const FoundFile& file);
+  // One look at a followed file: it stays followed (added to `still`) only while it grows.
+  TickOutcome Follow(const Followed& file, std::vector<Followed>& still);
 
   ResidentHost& host_;
   platform::Env& env_;
   std::optional<PrintOutcome> last_print_;
+  std::vector<PrintOutcome> prints_;
+  std::vector<Followed> others_;  // followed after the caller's candidate, in folder order
   // Files that were tried once and are still there (path, size, mtime): printed but not
   // removable, not readable as a document, or refused by the printer. Trying them at
   // every later tick would print them again or repeat the same message for good and

@@ -152,8 +152,7 @@ TEST_F(ResidentProgramTest, ThreeFilesArePrintedInTwoColumnsAndLeaveTheFolder) {
   Write("first.txt", NumberedLines(1, 100));
   Write("second doc.txt", NumberedLines(1, 100));
   Write("三番目.txt", NumberedLines(1, 100));
-  // Each file takes two ticks (found, then printed), so three take six intervals of 2 s
-  // plus their printing.
+  // The files are found at one tick and printed at the next, one after another.
   ASSERT_TRUE(WaitFor(3)) << Pdfs().join(",").toStdString()
                           << program_.readAllStandardError().toStdString();
   EXPECT_EQ(Pdfs(), (QStringList{"first.txt.pdf", "second doc.txt.pdf", "三番目.txt.pdf"}));

@@ -296,10 +296,12 @@ TEST(ResidentWatcherTest, SetThatKeepsYieldingFilesHoldsTheWatcher) {
   std::ofstream(b + "/b1.txt") << "from b";
   std::ofstream(a + "/a1.txt") << "from a 1";
   std::ofstream(a + "/a2.txt") << "from a 2";
-  for (int i = 0; i < 4; ++i) f.Tick();
-  EXPECT_EQ(f.host.rotations, 0);
+  EXPECT_EQ(f.Tick(), TickOutcome::kFound);
+  EXPECT_EQ(f.Tick(), TickOutcome::kPrintTried);
+  // A file that arrives while others print is found at the next tick: no rotation yet.
   std::ofstream(a + "/a3.txt") << "from a 3";
-  for (int i = 0; i < 2; ++i) f.Tick();
+  EXPECT_EQ(f.Tick(), TickOutcome::kFound);
+  EXPECT_EQ(f.Tick(), TickOutcome::kPrintTried);
   EXPECT_EQ(f.host.rotations, 0);
   EXPECT_EQ(f.Tick(), TickOutcome::kRotated);
   EXPECT_EQ(f.host.current, "B");
@@ -311,6 +313,37 @@ TEST(ResidentWatcherTest, SetThatKeepsYieldingFilesHoldsTheWatcher) {
   ASSERT_EQ(opened.size(), 4u);
   EXPECT_EQ(opened[3], "b1.txt with B");
   for (int i = 0; i < 3; ++i) EXPECT_NE(opened[i].find(" with A"), std::string::npos);
+}
+
+// A burst of files is found in one tick and every stable one printed in the next, one
+// after another; a file held open or still growing in that tick waits without holding
+// the others back, and is printed once it is stable and closed.
+TEST(ResidentWatcherTest, EveryStableFileIsPrintedInTheSameTick) {
+  WatchFixture f;
+  f.host.AddSet("A", f.spool + "/*.*");
+  std::vector<std::string> burst;
+  for (int i = 0; i < 50; ++i) burst.push_back(f.File("burst" + std::to_string(i) + ".txt", "x"));
+  const std::string held = f.File("held.txt", "0123456789");
+  const std::string growing = f.File("growing.txt", "12345");
+  EXPECT_EQ(f.Tick(), TickOutcome::kFound);
+  EXPECT_TRUE(f.host.log.empty());
+  {
+    std::fstream holder(held, std::ios::in | std::ios::binary);
+    ASSERT_TRUE(holder.is_open());
+    std::ofstream(growing, std::ios::app) << "67890";
+    EXPECT_EQ(f.Tick(), TickOutcome::kPrintTried);
+    EXPECT_EQ(f.watcher.prints(), std::vector<PrintOutcome>(50, PrintOutcome::kPrinted));
+    for (const std::string& path : burst) EXPECT_FALSE(Exists(path)) << path;
+    EXPECT_TRUE(Exists(held));
+    EXPECT_TRUE(Exists(growing));
+  }
+  f.Tick();  // the held file is found again, the grown one held its size and is printed
+  EXPECT_FALSE(Exists(growing));
+  EXPECT_TRUE(Exists(held));
+  EXPECT_EQ(f.Tick(), TickOutcome::kPrintTried);
+  EXPECT_FALSE(Exists(held));
+  EXPECT_EQ(f.Tick(), TickOutcome::kRotated);
+  EXPECT_EQ(f.host.rotations, 1);
 }
 
 TEST(ResidentWatcherTest, PausedWatcherNeitherRotatesNorPrints) {
@@ -519,22 +552,22 @@ TEST(ResidentWatcherTest, FileWeMayNotReadIsPassedOverAndStays) {
   EXPECT_TRUE(Exists(secret));
 }
 
-TEST(ResidentWatcherTest, TenThousandFilesArePrintedOneByOneAndNoneIsLost) {
+TEST(ResidentWatcherTest, TenThousandFilesArePrintedAndNoneIsLost) {
   WatchFixture f;
   f.host.AddSet("A", f.spool + "/*.*");
   constexpr int kFiles = 10000;
   for (int i = 0; i < kFiles; ++i) f.File("f" + std::to_string(i) + ".txt", "x");
-  int printed = 0;
-  for (int tick = 0; tick < 2 * kFiles + 1; ++tick) {
-    f.Tick();
-    if (f.watcher.last_print()) {
-      EXPECT_EQ(f.watcher.last_print(), PrintOutcome::kPrinted);
-      ++printed;
-    }
+  std::size_t printed = 0;
+  EXPECT_EQ(f.Tick(), TickOutcome::kFound);
+  EXPECT_EQ(f.Tick(), TickOutcome::kPrintTried);
+  for (PrintOutcome outcome : f.watcher.prints()) {
+    EXPECT_EQ(outcome, PrintOutcome::kPrinted);
+    ++printed;
   }
-  EXPECT_EQ(printed, kFiles);
-  EXPECT_EQ(f.host.rotations, 1);
+  EXPECT_EQ(printed, std::size_t{kFiles});
+  EXPECT_EQ(f.host.rotations, 0);
   EXPECT_TRUE(QDir(QString::fromStdString(f.spool)).isEmpty());
+  EXPECT_EQ(f.Tick(), TickOutcome::kRotated);
 }
 
 }  // namespace
