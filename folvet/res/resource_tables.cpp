@@ -120,6 +120,18 @@ const std::map<int, std::string>& StringTable() {
       {IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。"},
       {IDS_PRINT_FAILED, "印刷ｼﾞｮﾌﾞを完了できませんでした。"},
       {IDS_PRINT_WRITTEN, "%1 に出力しました。"},
+      {IDS_OPEN_NOT_FOUND, "%1 を開けません。ファイルが見つかりません。"},
+      {IDS_OPEN_ACCESS_DENIED, "%1 を開けません。アクセスが拒否されました。"},
+      {IDS_OPEN_SYSTEM_ERROR, "%1 を開けません。%2"},
+      {IDS_OPEN_NOT_REGULAR, "%1 を開けません。通常のファイルではありません。"},
+      {IDS_OPEN_BEING_WRITTEN, "%1 を開けません。他のプログラムが書き込み中です。"},
+      {IDS_OPEN_TOO_LARGE,
+       "%1 を開けません。ファイルが大きすぎます。表示に約 %2 MB のメモリが要りますが、使えるのは約 "
+       "%3 MB です。"},
+      {IDS_OUT_OF_MEMORY, "メモリが不足しています。"},
+      {IDS_READ_ERROR, "読み込み中にエラーが発生しました: %1"},
+      {IDS_PRINTING_DOCUMENT, "%1 を"},
+      {IDS_PRINTING_ON, "%1 で印刷中"},
       {IDS_PREVIEW_PAGE_DESC, "ﾍﾟｰｼﾞ %u\nﾍﾟｰｼﾞ %u-%u\n"},
       {IDS_PRINT_FILE_EXT, "prn"},
       {IDS_PRINT_FILE_NAME, "Output.prn"},
@@ -247,16 +259,27 @@ std::string ToolTip(int id) {
 }
 
 std::string FormatString(const std::string& format, const std::string& arg) {
+  return FormatString(format, std::vector<std::string>{arg});
+}
+
+std::string FormatString(const std::string& format, const std::vector<std::string>& args) {
   std::string out;
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '1') {
-      out += arg;
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (format[i] == '%' && next >= '1' && next <= '9' &&
+        static_cast<std::size_t>(next - '1') < args.size()) {
+      out += args[next - '1'];  // an argument's own "%" signs stay as they are
       ++i;
     } else {
       out += format[i];
     }
   }
   return out;
+}
+
+std::string StatusText(const platform::Status& status) {
+  if (status.text_id() == 0) return status.message();
+  return FormatString(LoadString(status.text_id()), status.text_args());
 }
 
 }  // namespace folvet::res

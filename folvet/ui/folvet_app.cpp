@@ -14,10 +14,10 @@
 #include <cstdlib>
 
 #include "folvet/app/app_settings.h"
-#include "folvet/ui/dialogs/about_dialog.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/ui/child_frame.h"
+#include "folvet/ui/dialogs/about_dialog.h"
 #include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/dialogs/layout_dialog.h"
 #include "folvet/ui/dialogs/printer_setup.h"
@@ -137,9 +137,10 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
 
 namespace {
 void ReportOpenFailure(QWidget* parent, const platform::Status& status, const std::string& path) {
-  ShowError(parent, status.message().empty()
+  const std::string text = res::StatusText(status);
+  ShowError(parent, text.empty()
                         ? res::FormatString(res::LoadString(res::IDS_FILE_OPEN_FAILED), path)
-                        : status.message());
+                        : text);
 }
 }  // namespace
 

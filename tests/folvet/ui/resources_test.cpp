@@ -2,6 +2,9 @@
 // status bar and tool tips rely on.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 
@@ -69,6 +72,29 @@ TEST(ResourcesTest, FormatStringReplacesPercentOne) {
   EXPECT_EQ(FormatString(LoadString(IDS_FILE_NOT_FOUND), "/tmp/a b.txt"),
             "/tmp/a b.txt が見つかりませんでした。");
   EXPECT_EQ(FormatString("100%", "x"), "100%");
+}
+
+TEST(ResourcesTest, FormatStringFillsNumberedArguments) {
+  const struct {
+    const char* format;
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {"%2 / %1 / %2", {"a", "b"}, "b / a / b"},
+      {"%1 %3", {"a"}, "a %3"},      // no argument: the number stays
+      {"%1%2", {"%2", "x"}, "%2x"},  // an argument is not read as a format
+      {"%0 %% %", {"a"}, "%0 %% %"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatString(c.format, c.args), c.out) << c.format;
+}
+
+TEST(ResourcesTest, StatusTextIsTheNamedStringOrTheMessage) {
+  EXPECT_EQ(
+      StatusText(platform::Status::Error(platform::StatusCode::kTooLarge, IDS_OPEN_TOO_LARGE,
+                                         {"/x", "3", "1"}, "big")),
+      "/x を開けません。ファイルが大きすぎます。表示に約 3 MB のメモリが要りますが、使えるのは"
+      "約 1 MB です。");
+  EXPECT_EQ(StatusText(platform::Status::Error("plain reason")), "plain reason");
 }
 
 TEST(ResourcesTest, AboutBoxTemplate) {
