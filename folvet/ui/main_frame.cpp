@@ -66,11 +66,7 @@ std::string MenuTextOf(int id) {
 
 CMainFrame::CMainFrame(CFolvetApp& app, std::unique_ptr<TrayShell> tray_shell)
     : app_(app), tray_shell_(std::move(tray_shell)) {
-  if (!tray_shell_) {
-    tray_shell_ = NewQtTrayShell([this](unsigned message, unsigned wparam, unsigned lparam) {
-      if (message == static_cast<unsigned>(res::WM_USER)) OnTrayNotify(wparam, lparam);
-    });
-  }
+  if (!tray_shell_) tray_shell_ = NewQtTrayShell();
   m_trayIcon = std::make_unique<CTrayIcon>(*tray_shell_, res::IDR_TRAYMENU, res::IDS_VERSION);
   setWindowIcon(LoadIconResource(res::IDR_MAINFRAME));
   setAcceptDrops(true);

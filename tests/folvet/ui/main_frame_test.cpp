@@ -446,6 +446,11 @@ TEST(MainFrameTest, TrayReleasesReachTheFrame) {
   EXPECT_EQ(frame.OnTrayNotify(res::IDR_TRAYMENU, res::WM_RBUTTONUP), 1);
   EXPECT_EQ(frame.tray_menu()->defaultAction(), frame.ActionFor(res::ID_FILE_OPEN));
   frame.tray_menu()->hide();
+  // A click on the icon itself takes the same way.
+  frame.showMinimized();
+  f.tray->Click(QSystemTrayIcon::Trigger);
+  EXPECT_FALSE(frame.isMinimized());
+  EXPECT_TRUE(frame.isVisible());
 }
 
 }  // namespace

@@ -39,6 +39,13 @@ class FakeTrayShell : public TrayShell {
   }
   bool Available() const override { return available; }
   void OnBecameAvailable(std::function<void()> fn) override { became_available = std::move(fn); }
+  void OnActivated(std::function<void(QSystemTrayIcon::ActivationReason)> fn) override {
+    activated = std::move(fn);
+  }
+  // The user clicks the icon as Qt reports it.
+  void Click(QSystemTrayIcon::ActivationReason reason) {
+    if (activated) activated(reason);
+  }
   // The desktop's notification area starts: the shell accepts icons from now on.
   void Appear() {
     available = true;
@@ -49,6 +56,7 @@ class FakeTrayShell : public TrayShell {
   bool fail = false;
   bool available = true;
   std::function<void()> became_available;
+  std::function<void(QSystemTrayIcon::ActivationReason)> activated;
 };
 
 // An application on an in-memory registry with a recording tray; message boxes are
