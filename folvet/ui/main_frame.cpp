@@ -27,11 +27,11 @@
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/ui/child_frame.h"
+#include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/doc_host.h"
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/icons.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/ui/resident_mode.h"
 
 namespace folvet {
@@ -468,7 +468,8 @@ void CMainFrame::OnHelp() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return;
   }
-  ShowError(this, res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path.toStdString()));
+  app_.dialogs().ShowError(
+      res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path.toStdString()), this);
 }
 
 }  // namespace folvet

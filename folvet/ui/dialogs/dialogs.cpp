@@ -35,6 +35,10 @@ bool QtDialogs::CanWait() const {
   return HasDisplay();
 }
 
+MbAnswer QtDialogs::ShowBox(const MessageBoxRequest& request, QWidget* parent) {
+  return ShowMessageBox(parent, request, message_box_echo());
+}
+
 int QtDialogs::Exec(QDialog& dialog) {
   if (!CanWait()) return QDialog::Rejected;
   return dialog.exec();

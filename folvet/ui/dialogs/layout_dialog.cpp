@@ -16,7 +16,6 @@
 #include "folvet/res/resources.h"
 #include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/dialogs/printer_setup.h"
-#include "folvet/ui/message_box.h"
 
 namespace folvet {
 
@@ -197,7 +196,7 @@ bool CLayoutDialog::ReadInt(int id, int low, int high, int& field) {
     }
   }
   if (ok) return true;
-  ShowError(this, message);
+  dialogs_.ShowError(message, this);
   edit->setFocus();
   edit->selectAll();
   return false;

@@ -20,7 +20,6 @@
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/main_frame.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/ui/print/print_preview.h"
 #include "folvet/ui/print/printers.h"
 
@@ -316,7 +315,7 @@ void CFolvetPrinting::ShowWrittenFile(const std::string& path) {
 
 void CFolvetPrinting::ReportJobError(QWidget* owner, int message, const char* fallback) {
   if (!last_job_.error.empty()) std::fprintf(stderr, "Folvet: %s\n", last_job_.error.c_str());
-  ShowError(owner, StringOr(message, fallback));
+  dialogs_.ShowError(StringOr(message, fallback), owner);
 }
 
 void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {

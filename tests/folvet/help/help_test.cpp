@@ -77,10 +77,6 @@ class HelpCommandTest : public ::testing::Test {
   void SetUp() override {
     test_support::FolvetTestApp();
     QDesktopServices::setUrlHandler("file", &opener_, "Open");
-    previous_sink_ = SetMessageBoxSink([this](const MessageBoxRequest& r) {
-      messages_.push_back(r.text);
-      return r.default_answer;
-    });
     registry_ = platform::NewMemoryRegistry();
     app_ = std::make_unique<CFolvetApp>(*registry_, printers_, dialogs_);
     ASSERT_TRUE(app_->InitInstance({"folvet"}, kSwNormal,
@@ -88,16 +84,14 @@ class HelpCommandTest : public ::testing::Test {
   }
   void TearDown() override {
     app_.reset();
-    SetMessageBoxSink(previous_sink_);
     QDesktopServices::unsetUrlHandler("file");
   }
 
   FakeOpener opener_;
-  std::vector<std::string> messages_;
-  MessageBoxSink previous_sink_;
   std::unique_ptr<platform::Registry> registry_;
   BuiltInPdfPrinterSystem printers_;
   test_support::ScriptedDialogs dialogs_;
+  std::vector<std::string>& messages_ = dialogs_.messages;
   std::unique_ptr<CFolvetApp> app_;
 };
 

@@ -66,15 +66,8 @@ struct AppFixture {
     App();
     registry = platform::NewMemoryRegistry();
     app = std::make_unique<CFolvetApp>(*registry, printers, dialogs);
-    previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return r.default_answer;
-    });
   }
-  ~AppFixture() {
-    app.reset();
-    SetMessageBoxSink(previous_sink);
-  }
+  ~AppFixture() { app.reset(); }
   bool Start(std::vector<std::string> line = {}) {
     line.insert(line.begin(), "folvet");
     auto shell = std::make_unique<FakeTrayShell>();
@@ -95,8 +88,7 @@ struct AppFixture {
   test_support::ScriptedDialogs dialogs;
   std::unique_ptr<CFolvetApp> app;
   FakeTrayShell* tray = nullptr;
-  std::vector<std::string> messages;
-  MessageBoxSink previous_sink;
+  std::vector<std::string>& messages = dialogs.messages;  // the message boxes' texts
 };
 
 }  // namespace folvet::testing
