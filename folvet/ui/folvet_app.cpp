@@ -210,7 +210,9 @@ DocHost* CFolvetApp::AddDocument(std::unique_ptr<DocHost> doc, const std::string
 }
 
 CChildFrame* CFolvetApp::CreateFrame(DocHost& doc) {
-  auto* frame = new CChildFrame(*this, doc);
+  auto* frame = new CChildFrame(
+      m_dlgDeviceSet, *printing_, [this](int id) { OnCommand(id); }, doc,
+      [this](CChildFrame* closed) { OnFrameClosed(closed); });
   m_pMainWnd->AddChildFrame(frame);
   frame->view()->OnInitialUpdate();
   frame->ActivateFrame();
