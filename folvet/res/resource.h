@@ -12,6 +12,8 @@ constexpr int IDR_TRAYMENU = 131;    // notification-area menu
 constexpr int IDR_SCROLLKEYS = 135;  // never shown: names the scroll commands
 
 constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_LAYOUT = 130;          // the layout dialog (CLayoutDialog)
+constexpr int IDD_PRINT_PROGRESS = 133;  // the print progress dialog (CPrintProgressDlg)
 constexpr int IDC_VERSION = 1035;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

@@ -25,28 +25,8 @@
 
 namespace folvet {
 
-const platform::DialogTemplate& PrintProgressTemplate() {
-  static const platform::DialogTemplate spec = [] {
-    platform::DialogTemplate d;
-    d.id = 133;
-    d.caption = "印刷";
-    d.font_face = "ＭＳ Ｐゴシック";
-    d.font_points = 9;
-    d.cx = 121;
-    d.cy = 87;
-    d.controls = {
-        {platform::DialogControl::kStatic, 1018, "", 5, 10, 110, 8},
-        {platform::DialogControl::kStatic, 1019, "", 5, 25, 110, 8},
-        {platform::DialogControl::kPushButton, 2, "中断", 35, 45, 50, 14},
-        {platform::DialogControl::kProgress, 1020, "", 5, 65, 110, 14},
-    };
-    return d;
-  }();
-  return spec;
-}
-
 CPrintProgressDlg::CPrintProgressDlg(QWidget* owner, bool& user_abort)
-    : TemplateDialog(PrintProgressTemplate(), nullptr), user_abort_(user_abort) {
+    : TemplateDialog(*res::FindDialog(res::IDD_PRINT_PROGRESS), nullptr), user_abort_(user_abort) {
   // A window of its own (not a child of the main window, which is disabled while it is
   // up), placed at its owner's top-left corner and not centred.
   setWindowFlag(Qt::Dialog);

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
 #include "folvet/sheet/header_footer.h"
 #include "folvet/ui/dialogs/layout_dialog.h"
 #include "folvet/ui/folvet_app.h"
@@ -203,11 +204,11 @@ TEST_P(ManualTest, CodesTableIsWhatTheProgramExpands) {
 TEST_P(ManualTest, DescribesEveryControlOfTheLayoutDialog) {
   const std::string table = TableById(page_, "layout-fields");
   ASSERT_FALSE(table.empty());
-  for (const platform::DialogControl& c : LayoutDialogTemplate().controls) {
+  for (const platform::DialogControl& c : res::FindDialog(res::IDD_LAYOUT)->controls) {
     if (c.text.empty()) continue;  // edits and spins are described under their labels
     EXPECT_NE(table.find(c.text), std::string::npos) << c.text;
   }
-  EXPECT_NE(page_.find(LayoutDialogTemplate().caption), std::string::npos);
+  EXPECT_NE(page_.find(res::FindDialog(res::IDD_LAYOUT)->caption), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // status bar and tool tips rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,37 @@ TEST(ResourcesTest, StatusTextIsTheNamedStringOrTheMessage) {
       "/x を開けません。ファイルが大きすぎます。表示に約 3 MB のメモリが要りますが、使えるのは"
       "約 1 MB です。");
   EXPECT_EQ(StatusText(platform::Status::Error("plain reason")), "plain reason");
+}
+
+// The windows build every dialog from the table: each template is there with its
+// caption, size and controls.
+TEST(ResourcesTest, DialogTemplatesAreInTheTable) {
+  const struct {
+    int id;
+    const char* caption;
+    int cx, cy;
+    std::size_t controls;
+    std::vector<int> some_ids;
+  } cases[] = {
+      {IDD_ABOUTBOX, "Folvetのﾊﾞｰｼﾞｮﾝ情報", 166, 87, 3, {IDC_VERSION, IDOK}},
+      {IDD_LAYOUT, "配置の設定", 187, 227, 48, {1001, 3, 1034, 1028, 1018, 1023, 1, 5, 2}},
+      {IDD_PRINT_PROGRESS, "印刷", 121, 87, 4, {1018, 1019, 2, 1020}},
+  };
+  for (const auto& c : cases) {
+    const DialogTemplate* d = FindDialog(c.id);
+    ASSERT_TRUE(d) << c.id;
+    EXPECT_EQ(d->caption, c.caption);
+    EXPECT_EQ(d->font_face, "ＭＳ Ｐゴシック");
+    EXPECT_EQ(d->cx, c.cx);
+    EXPECT_EQ(d->cy, c.cy);
+    EXPECT_EQ(d->controls.size(), c.controls) << c.caption;
+    for (int id : c.some_ids) {
+      EXPECT_TRUE(std::any_of(d->controls.begin(), d->controls.end(),
+                              [id](const DialogControl& x) { return x.id == id; }))
+          << c.caption << " " << id;
+    }
+  }
+  EXPECT_EQ(FindDialog(999), nullptr);
 }
 
 TEST(ResourcesTest, AboutBoxTemplate) {
