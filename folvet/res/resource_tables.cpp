@@ -318,6 +318,11 @@ std::string LoadString(int id) {
   return it == table.end() ? std::string() : it->second;
 }
 
+std::string LoadString(int id, const char* fallback) {
+  std::string s = LoadString(id);
+  return s.empty() ? fallback : s;
+}
+
 std::string StatusPrompt(int id) {
   std::string s = LoadString(id);
   return s.substr(0, s.find('\n'));

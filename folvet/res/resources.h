@@ -46,6 +46,8 @@ const std::vector<int>& StatusBarPanes();
 
 // The string table entry, or "" when there is none.
 std::string LoadString(int id);
+// The string table entry, or `fallback` when there is none or it is empty.
+std::string LoadString(int id, const char* fallback);
 // A command's prompt: the part before "\n" goes to the status bar, the part after it is
 // the tool tip. Both are empty for a command without a prompt.
 std::string StatusPrompt(int id);

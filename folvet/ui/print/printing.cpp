@@ -68,11 +68,6 @@ void CPrintProgressDlg::reject() {
 
 namespace {
 
-std::string StringOr(int id, const char* fallback) {
-  std::string s = res::LoadString(id);
-  return s.empty() ? fallback : s;
-}
-
 // The job the view's pages are drawn into, tying the view and its hooks to the loop.
 class ViewJobClient : public PrintJobClient {
  public:
@@ -191,7 +186,7 @@ bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const st
 }
 
 std::string CFolvetPrinting::AskPrintFile(QWidget* parent) {
-  const std::string proposed = StringOr(res::IDS_PRINT_FILE_NAME, "Output.prn");
+  const std::string proposed = res::LoadString(res::IDS_PRINT_FILE_NAME, "Output.prn");
   return dialogs_.ChoosePrintFile(proposed, parent);
 }
 
@@ -289,13 +284,14 @@ void CFolvetPrinting::ShowWrittenFile(const std::string& path) {
   // the next message.
   auto* frame = qobject_cast<QMainWindow*>(MainWindow(app_));
   if (!frame) return;
-  QString text = QString::fromStdString(StringOr(res::IDS_PRINT_WRITTEN, "%1 に出力しました。"));
+  QString text =
+      QString::fromStdString(res::LoadString(res::IDS_PRINT_WRITTEN, "%1 に出力しました。"));
   frame->statusBar()->showMessage(text.replace("%1", QString::fromStdString(path)));
 }
 
 void CFolvetPrinting::ReportJobError(QWidget* owner, int message, const char* fallback) {
   if (!last_job_.error.empty()) std::fprintf(stderr, "Folvet: %s\n", last_job_.error.c_str());
-  dialogs_.ShowError(StringOr(message, fallback), owner);
+  dialogs_.ShowError(res::LoadString(message, fallback), owner);
 }
 
 void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {

@@ -75,6 +75,12 @@ TEST(ResourcesTest, FormatStringReplacesPercentOne) {
   EXPECT_EQ(FormatString("100%", "x"), "100%");
 }
 
+TEST(ResourcesTest, LoadStringFallsBackOnlyForAMissingString) {
+  EXPECT_EQ(LoadString(IDS_TITLE, "fallback"), "Folvet");
+  EXPECT_EQ(LoadString(1, "fallback"), "fallback");
+  EXPECT_EQ(LoadString(1), "");
+}
+
 TEST(ResourcesTest, FormatStringFillsNumberedArguments) {
   const struct {
     const char* format;
