@@ -1,9 +1,9 @@
 // Dialogs: every dialog of Folvet's windows that waits for the user, behind one
 // interface: message boxes, the open-file dialog, the folder chooser, the printer set-up
 // dialog, the print dialog, the print-to-file dialog, and Exec for the program's own
-// modal dialogs (layout, font, about, print preview). QtDialogs shows the real ones; tests install
-// a scripted one (tests/support/scripted_dialogs.h). It also counts the settings dialogs that are
-// open, which resident printing waits for.
+// modal dialogs (layout, font, about, print preview). QtDialogs shows the real ones;
+// tests install a scripted one (tests/support/scripted_dialogs.h). It also counts the
+// settings dialogs that are open, which resident printing waits for.
 //
 // The application borrows one Dialogs object for its whole life and hands it to the
 // windows and the printing object. User-interface thread only.
