@@ -1,11 +1,14 @@
 // A result that is either success or a failure with a code saying what kind of
 // failure it is and a human-readable reason. The logic libraries return these instead
 // of throwing or showing messages; callers decide by the code, never by the message.
-// Values; any thread may use its own.
+// A failure the user is told about may also name a text of the program's string table
+// (`text_id`) with the arguments for its %1, %2, ...: the logic says which text, the
+// layer that shows it looks the words up. Values; any thread may use its own.
 #pragma once
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -39,16 +42,30 @@ class Status {
   static Status FromErrno(int err, std::string message) {
     return Error(CodeFromErrno(err), std::move(message));
   }
+  // A failure with the user's text `text_id` (filled with `text_args`) beside the
+  // message for logs and developers.
+  static Status Error(StatusCode code, int text_id, std::vector<std::string> text_args,
+                      std::string message) {
+    Status status = Error(code, std::move(message));
+    status.text_id_ = text_id;
+    status.text_args_ = std::move(text_args);
+    return status;
+  }
 
   bool ok() const { return code_ == StatusCode::kOk; }
   explicit operator bool() const { return ok(); }
   StatusCode code() const { return code_; }
   const std::string& message() const { return message_; }
+  // 0 when the failure names no text of the string table.
+  int text_id() const { return text_id_; }
+  const std::vector<std::string>& text_args() const { return text_args_; }
 
  private:
   Status(StatusCode code, std::string message) : code_(code), message_(std::move(message)) {}
   StatusCode code_ = StatusCode::kOk;
   std::string message_;
+  int text_id_ = 0;
+  std::vector<std::string> text_args_;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folvet/outputset/page_layout.h"
+#include "folvet/res/resource.h"
 #include "folvet/text/big_buffer.h"
 #include "folvet/text/parallel_read.h"
 #include "platform/files.h"
@@ -25,31 +26,43 @@ constexpr std::size_t kReadBuffer = BigBuffer::kHugePage;
 // The text test looks at this many bytes from the start of the file.
 constexpr std::size_t kTextTestBytes = 256;
 
-std::string CannotOpen(const std::string& path, const std::string& why) {
-  return path + " を開けません。" + why;
+// Why `path` cannot be opened: the user's text `text_id` of the string table, which
+// names the file first.
+platform::Status CannotOpen(platform::StatusCode code, int text_id, const std::string& path,
+                            const std::string& why, std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {path};
+  args.insert(args.end(), more.begin(), more.end());
+  return platform::Status::Error(code, text_id, std::move(args),
+                                 "cannot open " + path + ": " + why);
 }
 
-// Why the file cannot be opened, in the user's words; the kind of failure decides.
+// The kind of failure decides which words the user gets.
 platform::Status CannotOpenErrno(const std::string& path, int err) {
   const platform::StatusCode code = platform::CodeFromErrno(err);
-  std::string why;
+  const std::string why = std::strerror(err);
   if (code == platform::StatusCode::kNotFound) {
-    why = "ファイルが見つかりません。";
-  } else if (code == platform::StatusCode::kAccessDenied) {
-    why = "アクセスが拒否されました。";
-  } else {
-    why = std::strerror(err);
+    return CannotOpen(code, res::IDS_OPEN_NOT_FOUND, path, why);
   }
-  return platform::Status::Error(code, CannotOpen(path, why));
+  if (code == platform::StatusCode::kAccessDenied) {
+    return CannotOpen(code, res::IDS_OPEN_ACCESS_DENIED, path, why);
+  }
+  return CannotOpen(code, res::IDS_OPEN_SYSTEM_ERROR, path, why, {why});
 }
 
 platform::Status NotRegular(const std::string& path) {
-  return platform::Status::Error(platform::StatusCode::kInvalid,
-                                 CannotOpen(path, "通常のファイルではありません。"));
+  return CannotOpen(platform::StatusCode::kInvalid, res::IDS_OPEN_NOT_REGULAR, path,
+                    "not a regular file");
 }
 
 platform::Status OutOfMemory() {
-  return platform::Status::Error(platform::StatusCode::kNoMemory, "メモリが不足しています。");
+  return platform::Status::Error(platform::StatusCode::kNoMemory, res::IDS_OUT_OF_MEMORY, {},
+                                 "out of memory");
+}
+
+// A read that failed part way: the text engine gives the system's reason as its message.
+platform::Status ReadFailed(const platform::Status& read) {
+  return platform::Status::Error(read.code(), res::IDS_READ_ERROR, {read.message()},
+                                 "read error: " + read.message());
 }
 
 std::string AbsolutePath(platform::Env& env, const std::string& path) {
@@ -94,12 +107,14 @@ struct TextTestClasses {
   bool Kana(unsigned char b) const { return shift_jis && platform::cp932::IsSingleByteKana(b); }
 };
 
-std::string TooLarge(const std::string& path, std::uint64_t need, std::uint64_t limit) {
+platform::Status TooLarge(const std::string& path, std::uint64_t need, std::uint64_t limit) {
   constexpr std::uint64_t kMb = 1 << 20;
-  return CannotOpen(path, "ファイルが大きすぎます。表示に約 " +
-                              std::to_string((need + kMb - 1) / kMb) +
-                              " MB のメモリが要りますが、使えるのは約 " +
-                              std::to_string(limit / kMb) + " MB です。");
+  const std::string need_mb = std::to_string((need + kMb - 1) / kMb);
+  const std::string limit_mb = std::to_string(limit / kMb);
+  return CannotOpen(
+      platform::StatusCode::kTooLarge, res::IDS_OPEN_TOO_LARGE, path,
+      "too large: about " + need_mb + " MB needed, about " + limit_mb + " MB available",
+      {need_mb, limit_mb});
 }
 
 // The offset of the first byte of `s` that is not ASCII; s.size() when there is none.
@@ -258,8 +273,7 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
       const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : env_.AvailableMemory();
       if (need > limit) {
         m_nSheets = 0;
-        return platform::Status::Error(platform::StatusCode::kTooLarge,
-                                       TooLarge(status.path, need, limit));
+        return TooLarge(status.path, need, limit);
       }
       if (text) {
         if (&code_page() == &platform::Utf8CodePage() &&
@@ -281,11 +295,10 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
   } catch (const std::length_error&) {
     result = OutOfMemory();
   }
+  if (!result.ok() && result.text_id() == 0) result = ReadFailed(result);
   m_nSheets = SheetCount(m_lines.size(), layout.LPS);
   return result;
 }
-
-namespace {}  // namespace
 
 void CFolvetDoc::SetParallelRead(std::uint64_t bytes, std::size_t threads) {
   parallel_.threshold = bytes;
@@ -319,8 +332,8 @@ platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDevi
     platform::FileInfo ignored;
     platform::Status why = OpenRegular(env_, full, probe, ignored);
     if (!why.ok()) return why;
-    return platform::Status::Error(platform::StatusCode::kBusy,
-                                   CannotOpen(full, "他のプログラムが書き込み中です。"));
+    return CannotOpen(platform::StatusCode::kBusy, res::IDS_OPEN_BEING_WRITTEN, full,
+                      "another program is writing it");
   }
   OpenFile file;
   platform::FileInfo info;

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
+
 namespace folvet {
 
 void SetDocumentPageRange(PrintInfo& info, int sheets) {
@@ -34,10 +37,10 @@ std::string CutJobTitle(const std::string& title, std::size_t max_bytes) {
 }
 
 std::string ProgressDocumentLine(const std::string& title) {
-  return title + " を";
+  return res::FormatString(res::LoadString(res::IDS_PRINTING_DOCUMENT), title);
 }
 std::string ProgressPrinterLine(const std::string& port) {
-  return port + " で印刷中";
+  return res::FormatString(res::LoadString(res::IDS_PRINTING_ON), port);
 }
 
 std::string UniqueOutputPath(const std::string& folder, const std::string& name,

@@ -54,9 +54,9 @@ PageLoop MakePageLoop(const PrintInfo& info);
 
 // The first `max_bytes` bytes of a UTF-8 title, ending on a character boundary.
 std::string CutJobTitle(const std::string& title, std::size_t max_bytes = kMaxJobTitleBytes);
-// The two lines of the progress dialog.
-std::string ProgressDocumentLine(const std::string& title);  // title + " を"
-std::string ProgressPrinterLine(const std::string& port);    // port + " で印刷中"
+// The two lines of the progress dialog, from the string table.
+std::string ProgressDocumentLine(const std::string& title);
+std::string ProgressPrinterLine(const std::string& port);
 
 // "<folder>/<name><ext>", or "<folder>/<name> (2)<ext>", " (3)"... for the first name
 // that `exists` says is free. Characters that cannot stand in a file name ("/", NUL)

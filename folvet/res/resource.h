@@ -12,6 +12,8 @@ constexpr int IDR_TRAYMENU = 131;    // notification-area menu
 constexpr int IDR_SCROLLKEYS = 135;  // never shown: names the scroll commands
 
 constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_LAYOUT = 130;          // the layout dialog (CLayoutDialog)
+constexpr int IDD_PRINT_PROGRESS = 133;  // the print progress dialog (CPrintProgressDlg)
 constexpr int IDC_VERSION = 1035;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
@@ -39,6 +41,18 @@ constexpr int IDS_FOLDER_PATTERN_HINT = 61800;
 constexpr int IDS_FONT_BOLD = 61801;
 constexpr int IDS_FONT_ITALIC = 61802;
 constexpr int IDS_IDLE_MESSAGE = 57345;  // status bar text when nothing is highlighted
+// Why a document cannot be opened or read (%1 is the file's path).
+constexpr int IDS_OPEN_NOT_FOUND = 61710;
+constexpr int IDS_OPEN_ACCESS_DENIED = 61711;
+constexpr int IDS_OPEN_SYSTEM_ERROR = 61712;  // %2: the system's reason
+constexpr int IDS_OPEN_NOT_REGULAR = 61713;
+constexpr int IDS_OPEN_BEING_WRITTEN = 61714;
+constexpr int IDS_OPEN_TOO_LARGE = 61715;  // %2 MB needed, %3 MB there
+constexpr int IDS_OUT_OF_MEMORY = 61716;
+constexpr int IDS_READ_ERROR = 61717;  // %1: the system's reason
+// The print progress dialog's two lines (%1: the document's title, the printer's port).
+constexpr int IDS_PRINTING_DOCUMENT = 61718;
+constexpr int IDS_PRINTING_ON = 61719;
 
 // Commands of the application, frame and documents.
 constexpr int ID_FILE_CLIPBOARD = 57600;

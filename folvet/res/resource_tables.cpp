@@ -120,6 +120,18 @@ const std::map<int, std::string>& StringTable() {
       {IDS_PRINT_START_FAILED, "印刷ｼﾞｮﾌﾞを開始できませんでした。"},
       {IDS_PRINT_FAILED, "印刷ｼﾞｮﾌﾞを完了できませんでした。"},
       {IDS_PRINT_WRITTEN, "%1 に出力しました。"},
+      {IDS_OPEN_NOT_FOUND, "%1 を開けません。ファイルが見つかりません。"},
+      {IDS_OPEN_ACCESS_DENIED, "%1 を開けません。アクセスが拒否されました。"},
+      {IDS_OPEN_SYSTEM_ERROR, "%1 を開けません。%2"},
+      {IDS_OPEN_NOT_REGULAR, "%1 を開けません。通常のファイルではありません。"},
+      {IDS_OPEN_BEING_WRITTEN, "%1 を開けません。他のプログラムが書き込み中です。"},
+      {IDS_OPEN_TOO_LARGE,
+       "%1 を開けません。ファイルが大きすぎます。表示に約 %2 MB のメモリが要りますが、使えるのは約 "
+       "%3 MB です。"},
+      {IDS_OUT_OF_MEMORY, "メモリが不足しています。"},
+      {IDS_READ_ERROR, "読み込み中にエラーが発生しました: %1"},
+      {IDS_PRINTING_DOCUMENT, "%1 を"},
+      {IDS_PRINTING_ON, "%1 で印刷中"},
       {IDS_PREVIEW_PAGE_DESC, "ﾍﾟｰｼﾞ %u\nﾍﾟｰｼﾞ %u-%u\n"},
       {IDS_PRINT_FILE_EXT, "prn"},
       {IDS_PRINT_FILE_NAME, "Output.prn"},
@@ -183,7 +195,78 @@ const DialogTemplate* FindDialog(int id) {
     about.controls = {{DialogControl::kIcon, -1, "128", 11, 17, 20, 21},
                       {DialogControl::kStatic, IDC_VERSION, "", 40, 10, 119, 8},
                       {DialogControl::kDefPushButton, IDOK, "OK", 58, 66, 50, 14}};
-    return std::vector<DialogTemplate>{about};
+    DialogTemplate layout;
+    layout.id = IDD_LAYOUT;
+    layout.caption = "配置の設定";
+    layout.font_face = "ＭＳ Ｐゴシック";
+    layout.font_points = 9;
+    layout.cx = 187;
+    layout.cy = 227;
+    layout.controls = {
+        {DialogControl::kStatic, -1, "出力セットの名称", 7, 10, 57, 8},
+        {DialogControl::kCombo, 1001, "", 66, 7, 74, 63},
+        {DialogControl::kPushButton, 3, "削除", 148, 7, 32, 13},
+        {DialogControl::kCheckBox, 1034, "常駐する", 7, 28, 42, 10},
+        {DialogControl::kEdit, 1028, "", 66, 25, 74, 14},
+        {DialogControl::kPushButton, 1029, "参照", 148, 25, 32, 13},
+        {DialogControl::kStatic, -1, "桁数", 7, 59, 20, 8},
+        {DialogControl::kEdit, 1004, "", 31, 56, 26, 14},
+        {DialogControl::kUpDown, 1005, "", 56, 56, 9, 14},
+        {DialogControl::kStatic, -1, "行数", 7, 77, 20, 8},
+        {DialogControl::kEdit, 1006, "", 31, 74, 26, 14},
+        {DialogControl::kUpDown, 1007, "", 56, 74, 9, 14},
+        {DialogControl::kStatic, -1, "段組", 7, 95, 20, 8},
+        {DialogControl::kEdit, 1008, "", 31, 92, 26, 14},
+        {DialogControl::kUpDown, 1009, "", 56, 92, 9, 14},
+        {DialogControl::kStatic, -1, "タブ", 7, 114, 20, 8},
+        {DialogControl::kEdit, 1024, "", 31, 110, 26, 14},
+        {DialogControl::kUpDown, 1025, "", 56, 110, 9, 14},
+        {DialogControl::kGroupBox, -1, "余白", 69, 45, 111, 85},
+        {DialogControl::kStatic, -1, "上", 105, 59, 12, 8},
+        {DialogControl::kEdit, 1010, "", 121, 56, 26, 14},
+        {DialogControl::kUpDown, 1011, "", 146, 56, 9, 14},
+        {DialogControl::kStatic, -1, "左", 76, 77, 12, 8},
+        {DialogControl::kEdit, 1014, "", 92, 74, 26, 14},
+        {DialogControl::kUpDown, 1015, "", 117, 74, 9, 14},
+        {DialogControl::kStatic, -1, "右", 130, 77, 12, 8},
+        {DialogControl::kEdit, 1016, "", 146, 74, 26, 14},
+        {DialogControl::kUpDown, 1017, "", 171, 74, 9, 14},
+        {DialogControl::kStatic, -1, "下", 105, 95, 12, 8},
+        {DialogControl::kEdit, 1012, "", 121, 92, 26, 14},
+        {DialogControl::kUpDown, 1013, "", 146, 92, 9, 14},
+        {DialogControl::kStatic, -1, "段切り", 92, 113, 25, 8},
+        {DialogControl::kEdit, 1026, "", 121, 110, 26, 14},
+        {DialogControl::kUpDown, 1027, "", 146, 110, 9, 14},
+        {DialogControl::kStatic, -1, "左", 57, 147, 12, 8},
+        {DialogControl::kStatic, -1, "中", 102, 146, 12, 8},
+        {DialogControl::kStatic, -1, "右", 148, 146, 12, 8},
+        {DialogControl::kStatic, -1, "ヘッダー", 7, 161, 31, 8},
+        {DialogControl::kEdit, 1018, "", 40, 158, 40, 14},
+        {DialogControl::kEdit, 1019, "", 85, 158, 40, 14},
+        {DialogControl::kEdit, 1020, "", 131, 158, 40, 14},
+        {DialogControl::kStatic, -1, "フッター", 7, 179, 31, 8},
+        {DialogControl::kEdit, 1021, "", 40, 175, 40, 14},
+        {DialogControl::kEdit, 1022, "", 85, 175, 40, 14},
+        {DialogControl::kEdit, 1023, "", 131, 175, 40, 14},
+        {DialogControl::kDefPushButton, 1, "OK", 9, 206, 50, 14},
+        {DialogControl::kPushButton, 5, "適用", 68, 206, 50, 14},
+        {DialogControl::kPushButton, 2, "ｷｬﾝｾﾙ", 127, 206, 50, 14},
+    };
+
+    DialogTemplate progress;
+    progress.id = IDD_PRINT_PROGRESS;
+    progress.caption = "印刷";
+    progress.font_face = "ＭＳ Ｐゴシック";
+    progress.font_points = 9;
+    progress.cx = 121;
+    progress.cy = 87;
+    progress.controls = {
+        {DialogControl::kStatic, 1018, "", 5, 10, 110, 8},
+        {DialogControl::kStatic, 1019, "", 5, 25, 110, 8},
+        {DialogControl::kPushButton, 2, "中断", 35, 45, 50, 14},
+        {DialogControl::kProgress, 1020, "", 5, 65, 110, 14},
+    };
+    return std::vector<DialogTemplate>{about, layout, progress};
   }();
   for (const DialogTemplate& d : dialogs)
     if (d.id == id) return &d;
@@ -235,6 +318,11 @@ std::string LoadString(int id) {
   return it == table.end() ? std::string() : it->second;
 }
 
+std::string LoadString(int id, const char* fallback) {
+  std::string s = LoadString(id);
+  return s.empty() ? fallback : s;
+}
+
 std::string StatusPrompt(int id) {
   std::string s = LoadString(id);
   return s.substr(0, s.find('\n'));
@@ -247,16 +335,27 @@ std::string ToolTip(int id) {
 }
 
 std::string FormatString(const std::string& format, const std::string& arg) {
+  return FormatString(format, std::vector<std::string>{arg});
+}
+
+std::string FormatString(const std::string& format, const std::vector<std::string>& args) {
   std::string out;
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '1') {
-      out += arg;
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (format[i] == '%' && next >= '1' && next <= '9' &&
+        static_cast<std::size_t>(next - '1') < args.size()) {
+      out += args[next - '1'];  // an argument's own "%" signs stay as they are
       ++i;
     } else {
       out += format[i];
     }
   }
   return out;
+}
+
+std::string StatusText(const platform::Status& status) {
+  if (status.text_id() == 0) return status.message();
+  return FormatString(LoadString(status.text_id()), status.text_args());
 }
 
 }  // namespace folvet::res

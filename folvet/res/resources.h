@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialog_template.h"
+#include "platform/status.h"
 
 namespace folvet::res {
 
@@ -45,6 +46,8 @@ const std::vector<int>& StatusBarPanes();
 
 // The string table entry, or "" when there is none.
 std::string LoadString(int id);
+// The string table entry, or `fallback` when there is none or it is empty.
+std::string LoadString(int id, const char* fallback);
 // A command's prompt: the part before "\n" goes to the status bar, the part after it is
 // the tool tip. Both are empty for a command without a prompt.
 std::string StatusPrompt(int id);
@@ -52,5 +55,12 @@ std::string ToolTip(int id);
 
 // The text in `format` with "%1" replaced by `arg` (the framework's message formatting).
 std::string FormatString(const std::string& format, const std::string& arg);
+// The same with "%1" to "%9" replaced by args[0] to args[8]; a number without an
+// argument stays as it is.
+std::string FormatString(const std::string& format, const std::vector<std::string>& args);
+
+// What the user is told about a failure: its string table text filled with its
+// arguments, or its message when it names no text.
+std::string StatusText(const platform::Status& status);
 
 }  // namespace folvet::res

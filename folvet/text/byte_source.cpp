@@ -32,8 +32,7 @@ platform::Status FdSource::ReadAt(std::uint64_t offset, char* buf, std::size_t n
       return platform::Status::Ok();
     }
     if (errno != EINTR) {
-      return platform::Status::FromErrno(
-          errno, std::string("読み込み中にエラーが発生しました: ") + std::strerror(errno));
+      return platform::Status::FromErrno(errno, std::strerror(errno));
     }
   }
 }

@@ -1,5 +1,7 @@
 // Where a document's bytes come from: an open file, or a test double that fails or
-// changes size in the middle of reading.
+// changes size in the middle of reading. A failed read says what kind of failure it
+// was and, as its message, the system's reason; the document puts it into the user's
+// words.
 // Threads: a source is used by one thread at a time; the sources SplitAt makes may each
 // be used on a thread of its own at the same time as the one it came from (FdSource
 // reads by position and never moves the descriptor's offset).

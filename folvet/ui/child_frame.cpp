@@ -5,17 +5,17 @@
 
 #include "folvet/res/resource.h"
 #include "folvet/ui/doc_host.h"
-#include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/icons.h"
 
 namespace folvet {
 
-CChildFrame::CChildFrame(CFolvetApp& app, DocHost& doc) : app_(app), doc_(doc) {
+CChildFrame::CChildFrame(CDeviceSetDlg& sets, CFolvetPrinting& printing,
+                         CFolvetView::CommandRoute route, DocHost& doc, ClosedHandler closed)
+    : doc_(doc), closed_(std::move(closed)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(LoadIconResource(res::IDR_FOLVETTYPE));
-  view_ = new CFolvetView(
-      app.m_dlgDeviceSet, app.printing(), [&app](int id) { app.OnCommand(id); }, doc, this);
+  view_ = new CFolvetView(sets, printing, std::move(route), doc, this);
   setWidget(view_);
   setWindowTitle(QString::fromStdString(doc.GetTitle()));
 }
@@ -36,7 +36,7 @@ void CChildFrame::UpdateTitle(int number, int count) {
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
   QMdiSubWindow::closeEvent(event);
-  if (event->isAccepted()) app_.OnFrameClosed(this);
+  if (event->isAccepted() && closed_) closed_(this);
 }
 
 }  // namespace folvet

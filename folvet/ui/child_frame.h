@@ -1,19 +1,27 @@
 // CChildFrame: the window of one view of a document inside the main window. It always
-// opens maximised, whatever show command it is given; it owns its view.
+// opens maximised, whatever show command it is given; it owns its view. It borrows what
+// the view uses (the output sets, the printing object, the command route) and tells its
+// owner when it has closed. User-interface thread only.
 #pragma once
 
 #include <QMdiSubWindow>
+#include <functional>
+
+#include "folvet/ui/folvet_view.h"
 
 namespace folvet {
 
-class CFolvetApp;
-class CFolvetView;
+class CDeviceSetDlg;
+class CFolvetPrinting;
 class DocHost;
 
 class CChildFrame : public QMdiSubWindow {
   Q_OBJECT
  public:
-  CChildFrame(CFolvetApp& app, DocHost& doc);
+  // closed: called once the frame has accepted to close.
+  using ClosedHandler = std::function<void(CChildFrame* frame)>;
+  CChildFrame(CDeviceSetDlg& sets, CFolvetPrinting& printing, CFolvetView::CommandRoute route,
+              DocHost& doc, ClosedHandler closed);
   ~CChildFrame() override;
 
   CFolvetView* view() const { return view_; }
@@ -28,8 +36,8 @@ class CChildFrame : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  CFolvetApp& app_;
   DocHost& doc_;
+  ClosedHandler closed_;
   CFolvetView* view_;
 };
 

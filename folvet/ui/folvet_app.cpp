@@ -14,17 +14,16 @@
 #include <cstdlib>
 
 #include "folvet/app/app_settings.h"
-#include "folvet/ui/dialogs/about_dialog.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/ui/child_frame.h"
+#include "folvet/ui/dialogs/about_dialog.h"
 #include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/dialogs/layout_dialog.h"
 #include "folvet/ui/dialogs/printer_setup.h"
 #include "folvet/ui/doc_host.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/main_frame.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/ui/print/printing.h"
 #include "folvet/ui/resident_mode.h"
 #include "platform/files.h"
@@ -114,9 +113,9 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
   // args[0] is the program itself; the line proper follows it.
   const std::vector<std::string> line(args.empty() ? args.begin() : args.begin() + 1, args.end());
   // What goes wrong on the command line is also written to standard error, for scripts.
-  SetMessageBoxEcho(true);
+  dialogs_.SetMessageBoxEcho(true);
   const CommandLineResult result = RunCommandLine(line, *this);
-  SetMessageBoxEcho(false);
+  dialogs_.SetMessageBoxEcho(false);
   command_line_failed_ = result.failed;
   m_pMainWnd->OnUpdateFrameTitle(true);
 
@@ -136,10 +135,12 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
 // --- documents ------------------------------------------------------------------
 
 namespace {
-void ReportOpenFailure(QWidget* parent, const platform::Status& status, const std::string& path) {
-  ShowError(parent, status.message().empty()
-                        ? res::FormatString(res::LoadString(res::IDS_FILE_OPEN_FAILED), path)
-                        : status.message());
+void ReportOpenFailure(Dialogs& dialogs, QWidget* parent, const platform::Status& status,
+                       const std::string& path) {
+  const std::string text = res::StatusText(status);
+  dialogs.ShowError(
+      text.empty() ? res::FormatString(res::LoadString(res::IDS_FILE_OPEN_FAILED), path) : text,
+      parent);
 }
 }  // namespace
 
@@ -164,13 +165,14 @@ DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in) {
       QFileInfo(QString::fromStdString(path_in)).absoluteFilePath().toStdString();
   if (DocHost* open = ActivateOpenDocument(path)) return open;
   if (!platform::FileExists(path)) {
-    ShowError(m_pMainWnd, res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path));
+    dialogs_.ShowError(res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path),
+                       m_pMainWnd);
     return nullptr;
   }
   auto doc = std::make_unique<DocHost>(*this, m_dlgDeviceSet);
   const platform::Status status = doc->doc().OnOpenDocument(path, m_dlgDeviceSet.Set());
   if (!status.ok()) {
-    ReportOpenFailure(m_pMainWnd, status, path);
+    ReportOpenFailure(dialogs_, m_pMainWnd, status, path);
     return nullptr;
   }
   return AddDocument(std::move(doc), path);
@@ -191,7 +193,7 @@ DocHost* CFolvetApp::OpenDocumentFile(const std::string& path_in, int fd, std::u
       doc.ReadDocument(source, FileStatus{path, mtime, size}, m_dlgDeviceSet.Set());
   if (open) open->UpdateAllViews();
   if (!status.ok()) {
-    ReportOpenFailure(m_pMainWnd, status, path);
+    ReportOpenFailure(dialogs_, m_pMainWnd, status, path);
     return nullptr;
   }
   return open ? open : AddDocument(std::move(made), path);
@@ -208,7 +210,9 @@ DocHost* CFolvetApp::AddDocument(std::unique_ptr<DocHost> doc, const std::string
 }
 
 CChildFrame* CFolvetApp::CreateFrame(DocHost& doc) {
-  auto* frame = new CChildFrame(*this, doc);
+  auto* frame = new CChildFrame(
+      m_dlgDeviceSet, *printing_, [this](int id) { OnCommand(id); }, doc,
+      [this](CChildFrame* closed) { OnFrameClosed(closed); });
   m_pMainWnd->AddChildFrame(frame);
   frame->view()->OnInitialUpdate();
   frame->ActivateFrame();
@@ -395,15 +399,15 @@ void* CFolvetApp::OpenDocument(const std::string& path) {
 }
 
 bool CFolvetApp::PrintView(CFolvetView& view, bool quiet) {
-  const int boxes = MessageBoxCount();
+  const int boxes = dialogs_.MessageBoxCount();
   view.m_bQuiet = quiet;
   printing_->PrintDocument(view);
   view.m_bQuiet = false;
   const bool printed = JobPrinted(printing_->last_job());
   // Without dialogs nobody chose to cancel: a job that printed nothing failed, and the
   // user hears of it once.
-  if (!printed && quiet && MessageBoxCount() == boxes)
-    ShowError(m_pMainWnd, res::LoadString(res::IDS_PRINT_START_FAILED));
+  if (!printed && quiet && dialogs_.MessageBoxCount() == boxes)
+    dialogs_.ShowError(res::LoadString(res::IDS_PRINT_START_FAILED), m_pMainWnd);
   return printed;
 }
 

@@ -27,11 +27,11 @@
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/ui/child_frame.h"
+#include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/doc_host.h"
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/icons.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/ui/resident_mode.h"
 
 namespace folvet {
@@ -66,11 +66,7 @@ std::string MenuTextOf(int id) {
 
 CMainFrame::CMainFrame(CFolvetApp& app, std::unique_ptr<TrayShell> tray_shell)
     : app_(app), tray_shell_(std::move(tray_shell)) {
-  if (!tray_shell_) {
-    tray_shell_ = NewQtTrayShell([this](unsigned message, unsigned wparam, unsigned lparam) {
-      if (message == static_cast<unsigned>(res::WM_USER)) OnTrayNotify(wparam, lparam);
-    });
-  }
+  if (!tray_shell_) tray_shell_ = NewQtTrayShell();
   m_trayIcon = std::make_unique<CTrayIcon>(*tray_shell_, res::IDR_TRAYMENU, res::IDS_VERSION);
   setWindowIcon(LoadIconResource(res::IDR_MAINFRAME));
   setAcceptDrops(true);
@@ -472,7 +468,8 @@ void CMainFrame::OnHelp() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return;
   }
-  ShowError(this, res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path.toStdString()));
+  app_.dialogs().ShowError(
+      res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path.toStdString()), this);
 }
 
 }  // namespace folvet

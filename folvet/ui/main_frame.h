@@ -65,8 +65,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   // TrayWindow
   void ShowRestoreAndRaise() override;
   bool TrackTrayMenu(int menu_id, int popup_index, int default_item) override;
-  // The handler of the icon's callback message.
-  long OnTrayNotify(unsigned wparam, unsigned lparam);
+  // The icon's clicks: held back while a resident tick runs.
+  long OnTrayNotify(unsigned wparam, unsigned lparam) override;
   CTrayIcon& tray_icon() { return *m_trayIcon; }
   QMenu* tray_menu() const { return tray_menu_; }
 

@@ -12,14 +12,6 @@
 namespace folvet {
 namespace {
 
-MessageBoxSink& Sink() {
-  static MessageBoxSink sink;
-  return sink;
-}
-
-int box_count = 0;
-bool box_echo = false;
-
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
@@ -57,24 +49,8 @@ void SelectHeadlessPlatformIfNeeded() {
   if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) {
-  MessageBoxSink old = std::move(Sink());
-  Sink() = std::move(sink);
-  return old;
-}
-
-int MessageBoxCount() {
-  return box_count;
-}
-
-void SetMessageBoxEcho(bool on) {
-  box_echo = on;
-}
-
-MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
-  ++box_count;
-  if (Sink()) return Sink()(request);
-  if (!HasDisplay() || box_echo) {
+MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo) {
+  if (!HasDisplay() || echo) {
     std::fprintf(stderr, "%s\n%s\n", OneLine(request.caption).c_str(),
                  OneLine(request.text).c_str());
     std::fflush(stderr);
@@ -130,12 +106,12 @@ MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
   }
 }
 
-void ShowError(QWidget* parent, const std::string& text) {
+MessageBoxRequest ErrorBox(const std::string& text) {
   MessageBoxRequest r;
   r.caption = res::LoadString(res::IDS_TITLE);
   r.text = text;
   r.icon = MbIcon::kWarning;
-  ShowMessageBox(parent, r);
+  return r;
 }
 
 }  // namespace folvet

@@ -1,9 +1,9 @@
 // Modal message boxes with the programs' captions and texts. Without a display nobody
 // can answer, so the box is written to standard error and takes its default button.
-// Tests install a sink that records the boxes and answers them.
+// Folvet's windows ask for boxes through their Dialogs object (dialogs/dialogs.h), whose
+// real one shows them here and which tests replace.
 #pragma once
 
-#include <functional>
 #include <string>
 
 class QWidget;
@@ -22,21 +22,12 @@ struct MessageBoxRequest {
   MbAnswer default_answer = MbAnswer::kOk;
 };
 
-MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request);
+// Shows the box and waits for the answer. With `echo`, a box shown on a display is also
+// written to standard error, as it is without a display: a script that started the
+// program reads why it failed.
+MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo = false);
 // The framework's plain error box: caption "Folvet", an OK button.
-void ShowError(QWidget* parent, const std::string& text);
-
-// Replaces how boxes are shown (nullptr restores the normal behaviour). Returns the
-// previous sink.
-using MessageBoxSink = std::function<MbAnswer(const MessageBoxRequest&)>;
-MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
-
-// How many boxes were asked for so far (shown, written out or given to the sink): a
-// caller learns from it whether a step it called has told the user already.
-int MessageBoxCount();
-// While on, a box shown on a display is also written to standard error, as it is
-// without a display: a script that started the program reads why it failed.
-void SetMessageBoxEcho(bool on);
+MessageBoxRequest ErrorBox(const std::string& text);
 
 // True when a user can see and answer windows (Qt runs on a real display platform).
 bool HasDisplay();

@@ -6,9 +6,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "folvet/ui/icons.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/ui/icons.h"
 #include "platform/codepage.h"
 
 namespace folvet {
@@ -17,9 +17,6 @@ namespace {
 
 class QtTrayShell : public TrayShell {
  public:
-  explicit QtTrayShell(std::function<void(unsigned, unsigned, unsigned)> deliver)
-      : deliver_(std::move(deliver)) {}
-
   bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
   void OnBecameAvailable(std::function<void()> fn) override {
@@ -37,6 +34,10 @@ class QtTrayShell : public TrayShell {
     watch_->start();
   }
 
+  void OnActivated(std::function<void(QSystemTrayIcon::ActivationReason)> fn) override {
+    activated_ = std::move(fn);
+  }
+
   bool Notify(NotifyOp op, const NotifyIconData& data) override {
     if (op == NotifyOp::kDelete) {
       if (!icon_) return false;
@@ -48,41 +49,29 @@ class QtTrayShell : public TrayShell {
       if (icon_ || !Available()) return false;
       icon_ = std::make_unique<QSystemTrayIcon>();
       QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
-                       [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+                       [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (activated_) activated_(reason);
+                       });
     } else if (!icon_) {
       return false;
     }
     if (data.uFlags & NotifyIconData::kIcon) icon_->setIcon(LoadIconResource(data.hIcon));
     if (data.uFlags & NotifyIconData::kTip) icon_->setToolTip(QString::fromStdString(data.szTip));
-    message_ = (data.uFlags & NotifyIconData::kMessage) ? data.uCallbackMessage : 0;
-    id_ = data.uID;
     icon_->show();
     return true;
   }
 
  private:
-  void Activated(QSystemTrayIcon::ActivationReason reason) {
-    if (!message_ || !deliver_) return;
-    // A double click still reports its second release as a left release.
-    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-      deliver_(message_, id_, res::WM_LBUTTONUP);
-    else if (reason == QSystemTrayIcon::Context)
-      deliver_(message_, id_, res::WM_RBUTTONUP);
-  }
-
-  std::function<void(unsigned, unsigned, unsigned)> deliver_;
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::function<void()> became_available_;
+  std::function<void(QSystemTrayIcon::ActivationReason)> activated_;
   std::unique_ptr<QTimer> watch_;
-  unsigned message_ = 0;
-  unsigned id_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<TrayShell> NewQtTrayShell(
-    std::function<void(unsigned message, unsigned wparam, unsigned lparam)> deliver) {
-  return std::make_unique<QtTrayShell>(std::move(deliver));
+std::unique_ptr<TrayShell> NewQtTrayShell() {
+  return std::make_unique<QtTrayShell>();
 }
 
 CTrayIcon::CTrayIcon(TrayShell& shell, unsigned icon_id, int tip_string_id) : shell_(shell) {
@@ -92,11 +81,23 @@ CTrayIcon::CTrayIcon(TrayShell& shell, unsigned icon_id, int tip_string_id) : sh
   shell_.OnBecameAvailable([this] {
     if (wanted_icon_ != 0 && m_nid.hIcon == 0) SetIconAndTip(wanted_icon_, nullptr);
   });
+  shell_.OnActivated([this](QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); });
 }
 
 CTrayIcon::~CTrayIcon() {
   shell_.OnBecameAvailable(nullptr);
+  shell_.OnActivated(nullptr);
   SetIconById(0, 0);
+}
+
+void CTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+  if (!m_nid.hWnd || m_nid.uCallbackMessage == 0) return;
+  // A double click still reports its second release as a left release.
+  if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+    m_nid.hWnd->OnTrayNotify(m_nid.uID, res::WM_LBUTTONUP);
+  } else if (reason == QSystemTrayIcon::Context) {
+    m_nid.hWnd->OnTrayNotify(m_nid.uID, res::WM_RBUTTONUP);
+  }
 }
 
 void CTrayIcon::SetNotifyTarget(TrayWindow* window, unsigned message) {

@@ -1,9 +1,11 @@
 // CTrayIcon: one icon in the notification area with its tip and its callback, and the
 // mouse handling of that icon (left release brings the window back, right release opens
 // the icon's menu). The notification area itself sits behind TrayShell so tests can make
-// adds fail; the window the icon talks to sits behind TrayWindow.
+// adds fail and click the icon; the window the icon talks to sits behind TrayWindow.
+// User-interface thread only.
 #pragma once
 
+#include <QSystemTrayIcon>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,6 +22,10 @@ class TrayWindow {
   // Opens popup `popup_index` of menu `menu_id` at the cursor, item `default_item` in bold;
   // the chosen command goes to this window. False when the menu does not exist.
   virtual bool TrackTrayMenu(int menu_id, int popup_index, int default_item) = 0;
+  // A mouse release on the icon `wparam` (lparam: WM_LBUTTONUP or WM_RBUTTONUP). The
+  // window may hold it back for later; otherwise it passes it to the icon's
+  // HandleNotification and returns what that returns.
+  virtual long OnTrayNotify(unsigned wparam, unsigned lparam) = 0;
 };
 
 // The shell's record of one icon (the fields the notification area needs).
@@ -46,18 +52,19 @@ class TrayShell {
   // `fn` is called when a notification area appears after an add was refused (at login
   // the area often starts after the programs); nullptr stops it.
   virtual void OnBecameAvailable(std::function<void()> fn) { (void)fn; }
+  // `fn` gets QSystemTrayIcon's activated signal of the icon shown; nullptr stops it.
+  virtual void OnActivated(std::function<void(QSystemTrayIcon::ActivationReason)> fn) { (void)fn; }
 };
 
-// The notification area through QSystemTrayIcon. Clicks arrive as callback messages
-// (uCallbackMessage, uID, WM_LBUTTONUP / WM_RBUTTONUP) through `deliver`.
-std::unique_ptr<TrayShell> NewQtTrayShell(
-    std::function<void(unsigned message, unsigned wparam, unsigned lparam)> deliver);
+// The notification area through QSystemTrayIcon.
+std::unique_ptr<TrayShell> NewQtTrayShell();
 
 class CTrayIcon {
  public:
   static constexpr std::size_t kMaxTipBytes = 63;
 
-  // Loads the tip string; nothing is shown yet. The shell must outlive the icon.
+  // Loads the tip string; nothing is shown yet. The shell must outlive the icon, which
+  // takes the shell's activations while it lives.
   CTrayIcon(TrayShell& shell, unsigned icon_id, int tip_string_id);
   // Removes the icon when it is shown.
   virtual ~CTrayIcon();
@@ -71,6 +78,10 @@ class CTrayIcon {
   bool SetIconAndTip(int icon, const std::string* tip);
   // 1 when it handled a mouse release for this icon, else 0.
   virtual long HandleNotification(unsigned wparam, unsigned lparam);
+  // The user clicked the icon: a click or double click is a left release, the context
+  // request a right release, handed to the target window's OnTrayNotify. Nothing
+  // happens without a target and callback message.
+  void OnActivated(QSystemTrayIcon::ActivationReason reason);
 
   const NotifyIconData& data() const { return m_nid; }
   bool Available() const { return shell_.Available(); }

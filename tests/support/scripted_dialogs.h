@@ -1,6 +1,8 @@
 // A Dialogs object that tests install instead of the real dialogs: each dialog is
 // answered by a script of the test, and a dialog without a script is cancelled. Nothing
-// ever waits for a user. `asked` lists the dialogs asked for, in order.
+// ever waits for a user. `asked` lists the dialogs asked for, in order; `messages` the
+// texts of the message boxes, which take their default answer unless `message_box`
+// answers them.
 #pragma once
 
 #include <QDialog>
@@ -26,7 +28,9 @@ class ScriptedDialogs : public folvet::Dialogs {
   std::function<std::optional<folvet::PrinterIdentity>(const folvet::PrintDlgData& data)> printer;
   std::function<bool(folvet::PrintDlgData& data, folvet::PrintInfo& info)> print_job;
   std::function<std::string(const std::string& proposed)> print_file;
+  std::function<folvet::MbAnswer(const folvet::MessageBoxRequest& request)> message_box;
   std::vector<std::string> asked;
+  std::vector<std::string> messages;
 
   bool CanWait() const override { return can_wait; }
   int Exec(QDialog& dialog) override {
@@ -58,6 +62,12 @@ class ScriptedDialogs : public folvet::Dialogs {
   std::string ChoosePrintFile(const std::string& proposed, QWidget*) override {
     asked.push_back("print_file");
     return can_wait && print_file ? print_file(proposed) : std::string();
+  }
+
+ protected:
+  folvet::MbAnswer ShowBox(const folvet::MessageBoxRequest& request, QWidget*) override {
+    messages.push_back(request.text);
+    return message_box ? message_box(request) : request.default_answer;
   }
 };
 

@@ -14,11 +14,6 @@ namespace folvet {
 
 namespace {
 
-std::string StringOr(int id, const char* fallback) {
-  std::string s = res::LoadString(id);
-  return s.empty() ? fallback : s;
-}
-
 // "text (*.a)|*.a|text (*.*)|*.*||" as Qt's file dialog takes it.
 QString QtFilter(const std::string& filter) {
   QStringList parts = QString::fromStdString(filter).split('|');
@@ -33,6 +28,10 @@ QString QtFilter(const std::string& filter) {
 
 bool QtDialogs::CanWait() const {
   return HasDisplay();
+}
+
+MbAnswer QtDialogs::ShowBox(const MessageBoxRequest& request, QWidget* parent) {
+  return ShowMessageBox(parent, request, message_box_echo());
 }
 
 int QtDialogs::Exec(QDialog& dialog) {
@@ -106,12 +105,12 @@ bool QtDialogs::ChoosePrintJob(PrintDlgData& choice, PrintInfo& info, QWidget* p
 
 std::string QtDialogs::ChoosePrintFile(const std::string& proposed, QWidget* parent) {
   if (!CanWait()) return std::string();
-  QFileDialog dlg(parent,
-                  QString::fromStdString(StringOr(res::IDS_PRINT_FILE_CAPTION, "ﾌｧｲﾙへ出力")));
+  QFileDialog dlg(
+      parent, QString::fromStdString(res::LoadString(res::IDS_PRINT_FILE_CAPTION, "ﾌｧｲﾙへ出力")));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setNameFilter(QtFilter(
-      StringOr(res::IDS_PRINT_FILE_FILTER, "ﾌﾟﾘﾝﾀ ﾌｧｲﾙ (*.prn)|*.prn|すべてのﾌｧｲﾙ (*.*)|*.*||")));
-  dlg.setDefaultSuffix(QString::fromStdString(StringOr(res::IDS_PRINT_FILE_EXT, "prn")));
+  dlg.setNameFilter(QtFilter(res::LoadString(res::IDS_PRINT_FILE_FILTER,
+                                             "ﾌﾟﾘﾝﾀ ﾌｧｲﾙ (*.prn)|*.prn|すべてのﾌｧｲﾙ (*.*)|*.*||")));
+  dlg.setDefaultSuffix(QString::fromStdString(res::LoadString(res::IDS_PRINT_FILE_EXT, "prn")));
   dlg.selectFile(QString::fromStdString(proposed));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
   return dlg.selectedFiles().front().toStdString();

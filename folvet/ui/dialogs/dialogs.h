@@ -1,9 +1,9 @@
 // Dialogs: every dialog of Folvet's windows that waits for the user, behind one
-// interface: the open-file dialog, the folder chooser, the printer set-up dialog, the
-// print dialog, the print-to-file dialog, and Exec for the program's own modal dialogs
-// (layout, font, about, print preview). QtDialogs shows the real ones; tests install a
-// scripted one (tests/support/scripted_dialogs.h). It also counts the settings dialogs
-// that are open, which resident printing waits for.
+// interface: message boxes, the open-file dialog, the folder chooser, the printer set-up
+// dialog, the print dialog, the print-to-file dialog, and Exec for the program's own
+// modal dialogs (layout, font, about, print preview). QtDialogs shows the real ones;
+// tests install a scripted one (tests/support/scripted_dialogs.h). It also counts the
+// settings dialogs that are open, which resident printing waits for.
 //
 // The application borrows one Dialogs object for its whole life and hands it to the
 // windows and the printing object. User-interface thread only.
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "folvet/ui/message_box.h"
 #include "folvet/ui/print/print_device.h"
 
 class QDialog;
@@ -28,6 +29,20 @@ class Dialogs {
   // Whether dialogs that wait for the user can be shown at all. When false, commands
   // that would need one act as if it was cancelled.
   virtual bool CanWait() const = 0;
+
+  // A message box and its answer (without a display: its default answer).
+  MbAnswer MessageBox(const MessageBoxRequest& request, QWidget* parent) {
+    ++message_boxes_;
+    return ShowBox(request, parent);
+  }
+  // The framework's plain error box: caption "Folvet", an OK button.
+  void ShowError(const std::string& text, QWidget* parent) { MessageBox(ErrorBox(text), parent); }
+  // How many boxes were asked for so far: a caller learns from it whether a step it
+  // called has told the user already.
+  int MessageBoxCount() const { return message_boxes_; }
+  // While on, boxes are also written to standard error (what goes wrong on the command
+  // line, for scripts).
+  void SetMessageBoxEcho(bool on) { echo_ = on; }
 
   // Runs one of the program's modal dialogs and gives its result (QDialog::Accepted or
   // Rejected).
@@ -63,8 +78,14 @@ class Dialogs {
     Dialogs& dialogs_;
   };
 
+ protected:
+  virtual MbAnswer ShowBox(const MessageBoxRequest& request, QWidget* parent) = 0;
+  bool message_box_echo() const { return echo_; }
+
  private:
   int open_settings_ = 0;
+  int message_boxes_ = 0;
+  bool echo_ = false;
 };
 
 // The real dialogs, through Qt. They can wait when there is a display; the printer
@@ -81,6 +102,9 @@ class QtDialogs : public Dialogs {
   std::optional<PrinterIdentity> ChoosePrinter(const PrintDlgData& data, QWidget* parent) override;
   bool ChoosePrintJob(PrintDlgData& data, PrintInfo& info, QWidget* parent) override;
   std::string ChoosePrintFile(const std::string& proposed, QWidget* parent) override;
+
+ protected:
+  MbAnswer ShowBox(const MessageBoxRequest& request, QWidget* parent) override;
 
  private:
   QtPrinterSystem& printers_;

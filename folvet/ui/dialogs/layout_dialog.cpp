@@ -16,7 +16,6 @@
 #include "folvet/res/resources.h"
 #include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/dialogs/printer_setup.h"
-#include "folvet/ui/message_box.h"
 
 namespace folvet {
 
@@ -51,74 +50,9 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 }  // namespace
 
-const platform::DialogTemplate& LayoutDialogTemplate() {
-  static const platform::DialogTemplate spec = [] {
-    using C = platform::DialogControl;
-    platform::DialogTemplate d;
-    d.id = 130;
-    d.caption = "配置の設定";
-    d.font_face = "ＭＳ Ｐゴシック";
-    d.font_points = 9;
-    d.cx = 187;
-    d.cy = 227;
-    d.controls = {
-        {C::kStatic, -1, "出力セットの名称", 7, 10, 57, 8},
-        {C::kCombo, 1001, "", 66, 7, 74, 63},
-        {C::kPushButton, 3, "削除", 148, 7, 32, 13},
-        {C::kCheckBox, 1034, "常駐する", 7, 28, 42, 10},
-        {C::kEdit, 1028, "", 66, 25, 74, 14},
-        {C::kPushButton, 1029, "参照", 148, 25, 32, 13},
-        {C::kStatic, -1, "桁数", 7, 59, 20, 8},
-        {C::kEdit, 1004, "", 31, 56, 26, 14},
-        {C::kUpDown, 1005, "", 56, 56, 9, 14},
-        {C::kStatic, -1, "行数", 7, 77, 20, 8},
-        {C::kEdit, 1006, "", 31, 74, 26, 14},
-        {C::kUpDown, 1007, "", 56, 74, 9, 14},
-        {C::kStatic, -1, "段組", 7, 95, 20, 8},
-        {C::kEdit, 1008, "", 31, 92, 26, 14},
-        {C::kUpDown, 1009, "", 56, 92, 9, 14},
-        {C::kStatic, -1, "タブ", 7, 114, 20, 8},
-        {C::kEdit, 1024, "", 31, 110, 26, 14},
-        {C::kUpDown, 1025, "", 56, 110, 9, 14},
-        {C::kGroupBox, -1, "余白", 69, 45, 111, 85},
-        {C::kStatic, -1, "上", 105, 59, 12, 8},
-        {C::kEdit, 1010, "", 121, 56, 26, 14},
-        {C::kUpDown, 1011, "", 146, 56, 9, 14},
-        {C::kStatic, -1, "左", 76, 77, 12, 8},
-        {C::kEdit, 1014, "", 92, 74, 26, 14},
-        {C::kUpDown, 1015, "", 117, 74, 9, 14},
-        {C::kStatic, -1, "右", 130, 77, 12, 8},
-        {C::kEdit, 1016, "", 146, 74, 26, 14},
-        {C::kUpDown, 1017, "", 171, 74, 9, 14},
-        {C::kStatic, -1, "下", 105, 95, 12, 8},
-        {C::kEdit, 1012, "", 121, 92, 26, 14},
-        {C::kUpDown, 1013, "", 146, 92, 9, 14},
-        {C::kStatic, -1, "段切り", 92, 113, 25, 8},
-        {C::kEdit, 1026, "", 121, 110, 26, 14},
-        {C::kUpDown, 1027, "", 146, 110, 9, 14},
-        {C::kStatic, -1, "左", 57, 147, 12, 8},
-        {C::kStatic, -1, "中", 102, 146, 12, 8},
-        {C::kStatic, -1, "右", 148, 146, 12, 8},
-        {C::kStatic, -1, "ヘッダー", 7, 161, 31, 8},
-        {C::kEdit, 1018, "", 40, 158, 40, 14},
-        {C::kEdit, 1019, "", 85, 158, 40, 14},
-        {C::kEdit, 1020, "", 131, 158, 40, 14},
-        {C::kStatic, -1, "フッター", 7, 179, 31, 8},
-        {C::kEdit, 1021, "", 40, 175, 40, 14},
-        {C::kEdit, 1022, "", 85, 175, 40, 14},
-        {C::kEdit, 1023, "", 131, 175, 40, 14},
-        {C::kDefPushButton, 1, "OK", 9, 206, 50, 14},
-        {C::kPushButton, 5, "適用", 68, 206, 50, 14},
-        {C::kPushButton, 2, "ｷｬﾝｾﾙ", 127, 206, 50, 14},
-    };
-    return d;
-  }();
-  return spec;
-}
-
 CLayoutDialog::CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& profile,
                              Dialogs& dialogs, QWidget* parent)
-    : TemplateDialog(LayoutDialogTemplate(), parent),
+    : TemplateDialog(*res::FindDialog(res::IDD_LAYOUT), parent),
       sets_(sets),
       profile_(profile),
       dialogs_(dialogs) {
@@ -197,7 +131,7 @@ bool CLayoutDialog::ReadInt(int id, int low, int high, int& field) {
     }
   }
   if (ok) return true;
-  ShowError(this, message);
+  dialogs_.ShowError(message, this);
   edit->setFocus();
   edit->selectAll();
   return false;

@@ -18,8 +18,6 @@ namespace folvet {
 
 class Dialogs;
 
-const platform::DialogTemplate& LayoutDialogTemplate();
-
 // Control ids of dialog 130.
 enum LayoutControl {
   IDC_SET_NAME = 1001,

@@ -20,34 +20,13 @@
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/main_frame.h"
-#include "folvet/ui/message_box.h"
 #include "folvet/ui/print/print_preview.h"
 #include "folvet/ui/print/printers.h"
 
 namespace folvet {
 
-const platform::DialogTemplate& PrintProgressTemplate() {
-  static const platform::DialogTemplate spec = [] {
-    platform::DialogTemplate d;
-    d.id = 133;
-    d.caption = "印刷";
-    d.font_face = "ＭＳ Ｐゴシック";
-    d.font_points = 9;
-    d.cx = 121;
-    d.cy = 87;
-    d.controls = {
-        {platform::DialogControl::kStatic, 1018, "", 5, 10, 110, 8},
-        {platform::DialogControl::kStatic, 1019, "", 5, 25, 110, 8},
-        {platform::DialogControl::kPushButton, 2, "中断", 35, 45, 50, 14},
-        {platform::DialogControl::kProgress, 1020, "", 5, 65, 110, 14},
-    };
-    return d;
-  }();
-  return spec;
-}
-
 CPrintProgressDlg::CPrintProgressDlg(QWidget* owner, bool& user_abort)
-    : TemplateDialog(PrintProgressTemplate(), nullptr), user_abort_(user_abort) {
+    : TemplateDialog(*res::FindDialog(res::IDD_PRINT_PROGRESS), nullptr), user_abort_(user_abort) {
   // A window of its own (not a child of the main window, which is disabled while it is
   // up), placed at its owner's top-left corner and not centred.
   setWindowFlag(Qt::Dialog);
@@ -88,11 +67,6 @@ void CPrintProgressDlg::reject() {
 }
 
 namespace {
-
-std::string StringOr(int id, const char* fallback) {
-  std::string s = res::LoadString(id);
-  return s.empty() ? fallback : s;
-}
 
 // The job the view's pages are drawn into, tying the view and its hooks to the loop.
 class ViewJobClient : public PrintJobClient {
@@ -212,7 +186,7 @@ bool CFolvetPrinting::DoPrintDialog(PrintDlgData& dlg, PrintInfo& info, const st
 }
 
 std::string CFolvetPrinting::AskPrintFile(QWidget* parent) {
-  const std::string proposed = StringOr(res::IDS_PRINT_FILE_NAME, "Output.prn");
+  const std::string proposed = res::LoadString(res::IDS_PRINT_FILE_NAME, "Output.prn");
   return dialogs_.ChoosePrintFile(proposed, parent);
 }
 
@@ -310,13 +284,14 @@ void CFolvetPrinting::ShowWrittenFile(const std::string& path) {
   // the next message.
   auto* frame = qobject_cast<QMainWindow*>(MainWindow(app_));
   if (!frame) return;
-  QString text = QString::fromStdString(StringOr(res::IDS_PRINT_WRITTEN, "%1 に出力しました。"));
+  QString text =
+      QString::fromStdString(res::LoadString(res::IDS_PRINT_WRITTEN, "%1 に出力しました。"));
   frame->statusBar()->showMessage(text.replace("%1", QString::fromStdString(path)));
 }
 
 void CFolvetPrinting::ReportJobError(QWidget* owner, int message, const char* fallback) {
   if (!last_job_.error.empty()) std::fprintf(stderr, "Folvet: %s\n", last_job_.error.c_str());
-  ShowError(owner, StringOr(message, fallback));
+  dialogs_.ShowError(res::LoadString(message, fallback), owner);
 }
 
 void CFolvetPrinting::OnFilePrintPreview(CFolvetView& view) {

@@ -25,8 +25,6 @@ class CPrintPreviewDlg;
 class Dialogs;
 class QtPrinterSystem;
 
-const platform::DialogTemplate& PrintProgressTemplate();
-
 // The progress dialog of a job: document and printer line, the "中断" button and a bar.
 // Modeless; its Cancel (button, Esc, close box) sets `user_abort` (the printing object's
 // bUserAbort) and hides it.

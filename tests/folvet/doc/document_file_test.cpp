@@ -10,6 +10,7 @@
 
 #include "doc_test_support.h"
 #include "folvet/doc/folvet_doc.h"
+#include "folvet/res/resources.h"
 
 namespace folvet {
 namespace {
@@ -71,22 +72,22 @@ TEST_F(DocumentFile, FilesThatCannotBeReadAreRefusedWithAReason) {
     const char* reason;
     platform::StatusCode code;
   } cases[] = {
-      {"missing", dir_.path() + "/nothing.txt", "ファイルが見つかりません",
+      {"missing", dir_.path() + "/nothing.txt", "ファイルが見つかりません。",
        platform::StatusCode::kNotFound},
-      {"below a file", locked + "/x", "ファイルが見つかりません", platform::StatusCode::kNotFound},
-      {"folder", dir_.path(), "通常のファイルではありません", platform::StatusCode::kInvalid},
-      {"FIFO (must not wait for a writer)", fifo, "通常のファイルではありません",
+      {"below a file", locked + "/x", "ファイルが見つかりません。",
+       platform::StatusCode::kNotFound},
+      {"folder", dir_.path(), "通常のファイルではありません。", platform::StatusCode::kInvalid},
+      {"FIFO (must not wait for a writer)", fifo, "通常のファイルではありません。",
        platform::StatusCode::kInvalid},
-      {"device", "/dev/zero", "通常のファイルではありません", platform::StatusCode::kInvalid},
-      {"unreadable", locked, "アクセスが拒否されました", platform::StatusCode::kAccessDenied},
+      {"device", "/dev/zero", "通常のファイルではありません。", platform::StatusCode::kInvalid},
+      {"unreadable", locked, "アクセスが拒否されました。", platform::StatusCode::kAccessDenied},
   };
   for (const auto& c : cases) {
     if (geteuid() == 0 && c.path == locked) continue;  // root reads anything
     CFolvetDoc doc;
     const platform::Status st = doc.OnOpenDocument(c.path, A4Port());
     EXPECT_FALSE(st.ok()) << c.what;
-    EXPECT_NE(st.message().find(c.reason), std::string::npos) << c.what << ": " << st.message();
-    EXPECT_NE(st.message().find(c.path), std::string::npos) << c.what;
+    EXPECT_EQ(res::StatusText(st), c.path + " を開けません。" + c.reason) << c.what;
     EXPECT_EQ(st.code(), c.code) << c.what;
   }
 }
@@ -99,7 +100,7 @@ TEST_F(DocumentFile, FileBeingWrittenByAnotherProgramIsRefused) {
   const platform::Status st = doc.OnOpenDocument(path, A4Port());
   close(writer);
   EXPECT_FALSE(st.ok());
-  EXPECT_NE(st.message().find("書き込み中"), std::string::npos) << st.message();
+  EXPECT_EQ(res::StatusText(st), path + " を開けません。他のプログラムが書き込み中です。");
   EXPECT_EQ(st.code(), platform::StatusCode::kBusy);
   EXPECT_TRUE(doc.OnOpenDocument(path, A4Port()).ok());
 }
@@ -136,10 +137,10 @@ TEST_F(DocumentFile, FilesTooLargeForTheMemoryAreRefused) {
     const platform::Status st = doc.OnOpenDocument(c.path, A4Port());
     EXPECT_EQ(st.ok(), c.opens);
     if (!c.opens) {
-      EXPECT_NE(st.message().find(c.path + " を開けません。ファイルが大きすぎます。"),
-                std::string::npos)
-          << st.message();
-      EXPECT_NE(st.message().find("MB のメモリが要ります"), std::string::npos);
+      // Whole MB: what is needed rounded up, what there is rounded down.
+      EXPECT_EQ(res::StatusText(st), c.path +
+                                         " を開けません。ファイルが大きすぎます。表示に約 1 MB の"
+                                         "メモリが要りますが、使えるのは約 0 MB です。");
       EXPECT_EQ(st.code(), platform::StatusCode::kTooLarge);
       EXPECT_TRUE(doc.m_lines.empty());
     }
@@ -197,6 +198,7 @@ TEST(DocumentSource, ReadErrorKeepsTheLinesReadSoFar) {
   source.fail_at = 500;
   const platform::Status st = doc.ReadDocument(source, FileStatus{}, A4Port());
   EXPECT_FALSE(st.ok());
+  EXPECT_EQ(res::StatusText(st), "読み込み中にエラーが発生しました: I/O error");
   ASSERT_FALSE(doc.m_lines.empty());
   EXPECT_EQ(doc.m_lines[0], "line 0");
   EXPECT_LT(doc.m_lines.size(), 100u);

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
 #include "folvet/sheet/header_footer.h"
 #include "folvet/ui/dialogs/layout_dialog.h"
 #include "folvet/ui/folvet_app.h"
@@ -77,10 +78,6 @@ class HelpCommandTest : public ::testing::Test {
   void SetUp() override {
     test_support::FolvetTestApp();
     QDesktopServices::setUrlHandler("file", &opener_, "Open");
-    previous_sink_ = SetMessageBoxSink([this](const MessageBoxRequest& r) {
-      messages_.push_back(r.text);
-      return r.default_answer;
-    });
     registry_ = platform::NewMemoryRegistry();
     app_ = std::make_unique<CFolvetApp>(*registry_, printers_, dialogs_);
     ASSERT_TRUE(app_->InitInstance({"folvet"}, kSwNormal,
@@ -88,16 +85,14 @@ class HelpCommandTest : public ::testing::Test {
   }
   void TearDown() override {
     app_.reset();
-    SetMessageBoxSink(previous_sink_);
     QDesktopServices::unsetUrlHandler("file");
   }
 
   FakeOpener opener_;
-  std::vector<std::string> messages_;
-  MessageBoxSink previous_sink_;
   std::unique_ptr<platform::Registry> registry_;
   BuiltInPdfPrinterSystem printers_;
   test_support::ScriptedDialogs dialogs_;
+  std::vector<std::string>& messages_ = dialogs_.messages;
   std::unique_ptr<CFolvetApp> app_;
 };
 
@@ -209,11 +204,11 @@ TEST_P(ManualTest, CodesTableIsWhatTheProgramExpands) {
 TEST_P(ManualTest, DescribesEveryControlOfTheLayoutDialog) {
   const std::string table = TableById(page_, "layout-fields");
   ASSERT_FALSE(table.empty());
-  for (const platform::DialogControl& c : LayoutDialogTemplate().controls) {
+  for (const platform::DialogControl& c : res::FindDialog(res::IDD_LAYOUT)->controls) {
     if (c.text.empty()) continue;  // edits and spins are described under their labels
     EXPECT_NE(table.find(c.text), std::string::npos) << c.text;
   }
-  EXPECT_NE(page_.find(LayoutDialogTemplate().caption), std::string::npos);
+  EXPECT_NE(page_.find(res::FindDialog(res::IDD_LAYOUT)->caption), std::string::npos);
 }
 
 }  // namespace

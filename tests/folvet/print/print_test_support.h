@@ -42,14 +42,9 @@ struct PrintFixture {
     setenv(kPdfFolderVariable, pdf_dir.path().toUtf8().constData(), 1);
     registry = platform::NewMemoryRegistry();
     app = std::make_unique<CFolvetApp>(*registry, printers, dialogs);
-    previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return r.default_answer;
-    });
   }
   ~PrintFixture() {
     app.reset();
-    SetMessageBoxSink(previous_sink);
     unsetenv(kPdfFolderVariable);
   }
   bool Start(std::vector<std::string> line = {}) {
@@ -92,8 +87,7 @@ struct PrintFixture {
   QtPrinterSystem printers;
   test_support::ScriptedDialogs dialogs;
   std::unique_ptr<CFolvetApp> app;
-  std::vector<std::string> messages;
-  MessageBoxSink previous_sink;
+  std::vector<std::string>& messages = dialogs.messages;  // the message boxes' texts
   QMetaObject::Connection page_connection;
 };
 

@@ -50,16 +50,9 @@ struct ResidentFixture {
           {doc->GetTitle(), app->m_dlgDeviceSet.Set().Name, doc->doc().m_lines.size()});
       return print_succeeds;
     });
-    previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return r.default_answer;
-    });
     tray_available = with_tray;
   }
-  ~ResidentFixture() {
-    app.reset();
-    SetMessageBoxSink(previous_sink);
-  }
+  ~ResidentFixture() { app.reset(); }
 
   bool Start(int show_command = kSwNormal) {
     auto shell = std::make_unique<FakeTray>();
@@ -110,8 +103,7 @@ struct ResidentFixture {
   bool tray_available = true;
   bool print_succeeds = true;
   std::vector<PrintRecord> prints;
-  std::vector<std::string> messages;
-  MessageBoxSink previous_sink;
+  std::vector<std::string>& messages = dialogs.messages;  // the message boxes' texts
   QMetaObject::Connection tick_connection;
 };
 

@@ -138,6 +138,17 @@ TEST(MainFrameTest, MissingFileIsReportedAndTheLineGoesOn) {
   EXPECT_EQ(f.app->documents()[0]->GetTitle(), "here.txt");
 }
 
+// The document says why it cannot open a file; the user reads it in the program's words.
+TEST(MainFrameTest, FileThatCannotBeOpenedIsReportedWithTheReason) {
+  AppFixture f;
+  ASSERT_TRUE(f.Start());
+  const std::string folder = f.dir.path().toStdString();
+  EXPECT_EQ(f.app->OpenDocumentFile(folder), nullptr);
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0], folder + " を開けません。通常のファイルではありません。");
+  EXPECT_TRUE(f.app->documents().empty());
+}
+
 TEST(MainFrameTest, SheetCommandsFollowTheEnableRules) {
   struct Case {
     int lines;
@@ -435,6 +446,11 @@ TEST(MainFrameTest, TrayReleasesReachTheFrame) {
   EXPECT_EQ(frame.OnTrayNotify(res::IDR_TRAYMENU, res::WM_RBUTTONUP), 1);
   EXPECT_EQ(frame.tray_menu()->defaultAction(), frame.ActionFor(res::ID_FILE_OPEN));
   frame.tray_menu()->hide();
+  // A click on the icon itself takes the same way.
+  frame.showMinimized();
+  f.tray->Click(QSystemTrayIcon::Trigger);
+  EXPECT_FALSE(frame.isMinimized());
+  EXPECT_TRUE(frame.isVisible());
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // status bar and tool tips rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 
@@ -69,6 +73,66 @@ TEST(ResourcesTest, FormatStringReplacesPercentOne) {
   EXPECT_EQ(FormatString(LoadString(IDS_FILE_NOT_FOUND), "/tmp/a b.txt"),
             "/tmp/a b.txt が見つかりませんでした。");
   EXPECT_EQ(FormatString("100%", "x"), "100%");
+}
+
+TEST(ResourcesTest, LoadStringFallsBackOnlyForAMissingString) {
+  EXPECT_EQ(LoadString(IDS_TITLE, "fallback"), "Folvet");
+  EXPECT_EQ(LoadString(1, "fallback"), "fallback");
+  EXPECT_EQ(LoadString(1), "");
+}
+
+TEST(ResourcesTest, FormatStringFillsNumberedArguments) {
+  const struct {
+    const char* format;
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {"%2 / %1 / %2", {"a", "b"}, "b / a / b"},
+      {"%1 %3", {"a"}, "a %3"},      // no argument: the number stays
+      {"%1%2", {"%2", "x"}, "%2x"},  // an argument is not read as a format
+      {"%0 %% %", {"a"}, "%0 %% %"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatString(c.format, c.args), c.out) << c.format;
+}
+
+TEST(ResourcesTest, StatusTextIsTheNamedStringOrTheMessage) {
+  EXPECT_EQ(
+      StatusText(platform::Status::Error(platform::StatusCode::kTooLarge, IDS_OPEN_TOO_LARGE,
+                                         {"/x", "3", "1"}, "big")),
+      "/x を開けません。ファイルが大きすぎます。表示に約 3 MB のメモリが要りますが、使えるのは"
+      "約 1 MB です。");
+  EXPECT_EQ(StatusText(platform::Status::Error("plain reason")), "plain reason");
+}
+
+// The windows build every dialog from the table: each template is there with its
+// caption, size and controls.
+TEST(ResourcesTest, DialogTemplatesAreInTheTable) {
+  const struct {
+    int id;
+    const char* caption;
+    int cx, cy;
+    std::size_t controls;
+    std::vector<int> some_ids;
+  } cases[] = {
+      {IDD_ABOUTBOX, "Folvetのﾊﾞｰｼﾞｮﾝ情報", 166, 87, 3, {IDC_VERSION, IDOK}},
+      {IDD_LAYOUT, "配置の設定", 187, 227, 48, {1001, 3, 1034, 1028, 1018, 1023, 1, 5, 2}},
+      {IDD_PRINT_PROGRESS, "印刷", 121, 87, 4, {1018, 1019, 2, 1020}},
+  };
+  for (const auto& c : cases) {
+    const DialogTemplate* d = FindDialog(c.id);
+    ASSERT_TRUE(d) << c.id;
+    EXPECT_EQ(d->caption, c.caption);
+    EXPECT_EQ(d->font_face, "ＭＳ Ｐゴシック");
+    EXPECT_EQ(d->cx, c.cx);
+    EXPECT_EQ(d->cy, c.cy);
+    EXPECT_EQ(d->controls.size(), c.controls) << c.caption;
+    for (int id : c.some_ids) {
+      EXPECT_TRUE(std::any_of(d->controls.begin(), d->controls.end(),
+                              [id](const DialogControl& x) { return x.id == id; }))
+          << c.caption << " " << id;
+    }
+  }
+  EXPECT_EQ(FindDialog(999), nullptr);
 }
 
 TEST(ResourcesTest, AboutBoxTemplate) {

@@ -2,8 +2,8 @@
 // limit, and which mouse messages it acts on.
 #include <gtest/gtest.h>
 
-#include "folvet/ui/tray_icon.h"
 #include "folvet/res/resource.h"
+#include "folvet/ui/tray_icon.h"
 #include "ui_test_support.h"
 
 namespace folvet {
@@ -17,8 +17,14 @@ struct FakeWindow : TrayWindow {
     menus.push_back({menu, popup, item});
     return true;
   }
+  long OnTrayNotify(unsigned wparam, unsigned lparam) override {
+    notified.push_back({wparam, lparam});
+    return icon ? icon->HandleNotification(wparam, lparam) : 0;
+  }
   int restored = 0;
   std::vector<std::vector<int>> menus;
+  std::vector<std::vector<unsigned>> notified;
+  CTrayIcon* icon = nullptr;  // where notifications go on to; none: they stop here
 };
 
 TEST(TrayIconTest, AddThenModifyThenRemoveOnDestruction) {
@@ -127,6 +133,43 @@ TEST(TrayIconTest, OnlyButtonReleasesOfItsOwnIdAreHandled) {
     EXPECT_EQ(window.menus.size(), c.menus);
   }
   EXPECT_EQ(window.menus[0], (std::vector<int>{131, 0, 0}));  // first popup, item 0 bold
+}
+
+// Qt's activations reach the window as the releases the icon handles: a click and a
+// double click bring the window back, the context request opens the menu.
+TEST(TrayIconTest, ClicksOnTheIconReachTheWindowAsButtonReleases) {
+  FakeTrayShell shell;
+  FakeWindow window;
+  CTrayIcon icon(shell, res::IDR_TRAYMENU, res::IDS_VERSION);
+  shell.Click(QSystemTrayIcon::Trigger);  // no target yet: nothing
+  EXPECT_TRUE(window.notified.empty());
+  icon.SetNotifyTarget(&window, res::WM_USER);
+  window.icon = &icon;
+  icon.SetIconById(res::IDI_TRAY, 0);
+  const unsigned id = res::IDR_TRAYMENU;
+  const unsigned left = res::WM_LBUTTONUP, right = res::WM_RBUTTONUP;
+  const struct {
+    QSystemTrayIcon::ActivationReason reason;
+    std::vector<std::vector<unsigned>> notified;  // all so far
+    int restored;
+    std::size_t menus;
+  } cases[] = {
+      {QSystemTrayIcon::MiddleClick, {}, 0, 0},
+      {QSystemTrayIcon::Unknown, {}, 0, 0},
+      {QSystemTrayIcon::Trigger, {{id, left}}, 1, 0},
+      {QSystemTrayIcon::DoubleClick, {{id, left}, {id, left}}, 2, 0},
+      {QSystemTrayIcon::Context, {{id, left}, {id, left}, {id, right}}, 2, 1},
+  };
+  for (const auto& c : cases) {
+    shell.Click(c.reason);
+    EXPECT_EQ(window.notified, c.notified) << c.reason;
+    EXPECT_EQ(window.restored, c.restored) << c.reason;
+    EXPECT_EQ(window.menus.size(), c.menus) << c.reason;
+  }
+  // Without a callback message the icon reports nothing.
+  icon.SetNotifyTarget(&window, 0);
+  shell.Click(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(window.notified.size(), 3u);
 }
 
 TEST(TrayIconTest, MissingMenuMakesReleasesDoNothing) {

@@ -39,6 +39,13 @@ class FakeTrayShell : public TrayShell {
   }
   bool Available() const override { return available; }
   void OnBecameAvailable(std::function<void()> fn) override { became_available = std::move(fn); }
+  void OnActivated(std::function<void(QSystemTrayIcon::ActivationReason)> fn) override {
+    activated = std::move(fn);
+  }
+  // The user clicks the icon as Qt reports it.
+  void Click(QSystemTrayIcon::ActivationReason reason) {
+    if (activated) activated(reason);
+  }
   // The desktop's notification area starts: the shell accepts icons from now on.
   void Appear() {
     available = true;
@@ -49,6 +56,7 @@ class FakeTrayShell : public TrayShell {
   bool fail = false;
   bool available = true;
   std::function<void()> became_available;
+  std::function<void(QSystemTrayIcon::ActivationReason)> activated;
 };
 
 // An application on an in-memory registry with a recording tray; message boxes are
@@ -58,15 +66,8 @@ struct AppFixture {
     App();
     registry = platform::NewMemoryRegistry();
     app = std::make_unique<CFolvetApp>(*registry, printers, dialogs);
-    previous_sink = SetMessageBoxSink([this](const MessageBoxRequest& r) {
-      messages.push_back(r.text);
-      return r.default_answer;
-    });
   }
-  ~AppFixture() {
-    app.reset();
-    SetMessageBoxSink(previous_sink);
-  }
+  ~AppFixture() { app.reset(); }
   bool Start(std::vector<std::string> line = {}) {
     line.insert(line.begin(), "folvet");
     auto shell = std::make_unique<FakeTrayShell>();
@@ -87,8 +88,7 @@ struct AppFixture {
   test_support::ScriptedDialogs dialogs;
   std::unique_ptr<CFolvetApp> app;
   FakeTrayShell* tray = nullptr;
-  std::vector<std::string> messages;
-  MessageBoxSink previous_sink;
+  std::vector<std::string>& messages = dialogs.messages;  // the message boxes' texts
 };
 
 }  // namespace folvet::testing
