@@ -4,9 +4,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace folvet::pdf {
 
@@ -109,6 +113,68 @@ std::string Deflate(const std::string& data, int level) {
   return out;
 }
 
+// Threads that deflate page contents in the order they are handed over. Without
+// threads (none could be started) the work is done at once on the caller's thread.
+class DeflateWorkers {
+ public:
+  DeflateWorkers() {
+    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    try {
+      for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+      // Fewer threads (perhaps none) than the processors; the rest is done inline.
+    }
+  }
+  ~DeflateWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  std::size_t threads() const { return threads_.size(); }
+
+  std::future<std::string> Deflate(std::string data, int level) {
+    std::packaged_task<std::string()> job(
+        [data = std::move(data), level] { return pdf::Deflate(data, level); });
+    std::future<std::string> result = job.get_future();
+    if (threads_.empty()) {
+      job();
+      return result;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return result;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::packaged_task<std::string()> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<std::string()>> jobs_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+PdfDocument::PdfDocument() = default;
+
 PdfDocument::~PdfDocument() {
   Close();
 }
@@ -130,6 +196,8 @@ platform::Status PdfDocument::Open(const std::string& path) {
 }
 
 void PdfDocument::Close() {
+  // Pages still being deflated are dropped; the workers own what they work on.
+  pending_.clear();
   if (file_) std::fclose(file_);
   file_ = nullptr;
 }
@@ -156,37 +224,61 @@ void PdfDocument::WriteObject(int id, const std::string& body) {
   Write("\nendobj\n");
 }
 
+void PdfDocument::WriteStreamBody(const std::string& dict, const std::string& packed) {
+  Write("<<" + dict + "/Filter/FlateDecode/Length " + std::to_string(packed.size()) +
+        ">>\nstream\n");
+  Write(packed);
+  Write("\nendstream\nendobj\n");
+}
+
 void PdfDocument::WriteStream(int id, const std::string& dict, const std::string& data,
                               bool deflate) {
   BeginObject(id);
   if (deflate) {
-    const std::string packed = Deflate(data);
-    Write("<<" + dict + "/Filter/FlateDecode/Length " + std::to_string(packed.size()) +
-          ">>\nstream\n");
-    Write(packed);
-  } else {
-    Write("<<" + dict + "/Length " + std::to_string(data.size()) + ">>\nstream\n");
-    Write(data);
+    WriteStreamBody(dict, Deflate(data));
+    return;
   }
+  Write("<<" + dict + "/Length " + std::to_string(data.size()) + ">>\nstream\n");
+  Write(data);
   Write("\nendstream\nendobj\n");
 }
 
-void PdfDocument::AddPage(double width, double height, const std::string& content,
-                          int resources_id) {
-  const int content_id = NewObject();
-  WriteStream(content_id, "", content);
-  const int page_id = NewObject();
-  WriteObject(page_id, "<</Type/Page/Parent " + std::to_string(pages_id_) + " 0 R/MediaBox[0 0 " +
-                           Num(width) + " " + Num(height) + "]/Resources " +
-                           std::to_string(resources_id) + " 0 R/Contents " +
-                           std::to_string(content_id) + " 0 R>>");
-  pages_.push_back(page_id);
-  // The finished page goes to the file now, not when the buffer happens to fill.
-  if (file_ && std::fflush(file_) != 0) write_failed_ = true;
+void PdfDocument::AddPage(double width, double height, std::string content, int resources_id) {
+  if (!workers_) workers_ = std::make_unique<DeflateWorkers>();
+  PendingPage page;
+  page.content_id = NewObject();
+  page.page_id = NewObject();
+  page.page = "<</Type/Page/Parent " + std::to_string(pages_id_) + " 0 R/MediaBox[0 0 " +
+              Num(width) + " " + Num(height) + "]/Resources " + std::to_string(resources_id) +
+              " 0 R/Contents " + std::to_string(page.content_id) + " 0 R>>";
+  page.packed = workers_->Deflate(std::move(content), kPageDeflateLevel);
+  pages_.push_back(page.page_id);
+  pending_.push_back(std::move(page));
+  // Enough pages in flight to keep every worker busy while this thread lays out more.
+  WritePendingPages(2 * std::max<std::size_t>(workers_->threads(), 1));
+}
+
+void PdfDocument::WritePendingPages(std::size_t most_left) {
+  bool wrote = false;
+  while (!pending_.empty()) {
+    PendingPage& page = pending_.front();
+    if (pending_.size() <= most_left &&
+        page.packed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      break;
+    }
+    BeginObject(page.content_id);
+    WriteStreamBody("", page.packed.get());
+    WriteObject(page.page_id, page.page);
+    pending_.pop_front();
+    wrote = true;
+  }
+  // Finished pages go to the file now, not when the buffer happens to fill.
+  if (wrote && file_ && std::fflush(file_) != 0) write_failed_ = true;
 }
 
 platform::Status PdfDocument::Finish(const std::string& title, const std::string& creator) {
   if (!file_) return platform::Status::Error("no PDF file is open");
+  WritePendingPages(0);
   std::string kids;
   kids.reserve(pages_.size() * 8);
   for (int id : pages_) kids += std::to_string(id) + " 0 R ";

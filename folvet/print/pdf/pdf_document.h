@@ -2,10 +2,17 @@
 // made and only its offset stays in memory, so a job of thousands of pages keeps a flat
 // footprint. Pages hang off one page tree; the cross-reference table, the page tree,
 // the catalogue and the document information are written by Finish.
+//
+// Page contents are deflated on worker threads while the caller lays out the next
+// pages; the pages still reach the file in order, and at most a few pages per worker
+// wait for their turn. A PdfDocument is used by one thread (its workers are its own).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +32,16 @@ std::string TextString(const std::string& utf8);
 // zlib's deflate of `data` (the FlateDecode filter).
 std::string Deflate(const std::string& data, int level = 6);
 
+// The level page contents are deflated with. Measured on 100 MB of text (31,718 pages
+// of cell-placed glyphs): level 4 takes about two thirds of the CPU time of level 6 for
+// pages 5.5 % larger; levels 1-3 make them 17-30 % larger.
+inline constexpr int kPageDeflateLevel = 4;
+
+class DeflateWorkers;
+
 class PdfDocument {
  public:
-  PdfDocument() = default;
+  PdfDocument();
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
@@ -44,9 +58,9 @@ class PdfDocument {
   // and without /Length or /Filter. Deflated when `deflate` is true.
   void WriteStream(int id, const std::string& dict, const std::string& data, bool deflate = true);
 
-  // One page of `width` x `height` points whose content is `content` (deflated here) and
-  // whose resources are the dictionary object `resources_id`.
-  void AddPage(double width, double height, const std::string& content, int resources_id);
+  // One page of `width` x `height` points whose content is `content` (deflated on a
+  // worker thread) and whose resources are the dictionary object `resources_id`.
+  void AddPage(double width, double height, std::string content, int resources_id);
   int page_count() const { return static_cast<int>(pages_.size()); }
 
   // Writes the page tree, catalogue, information, cross-reference table and trailer,
@@ -56,8 +70,18 @@ class PdfDocument {
   void Close();
 
  private:
+  struct PendingPage {
+    int content_id;
+    int page_id;
+    std::string page;  // the page object's body
+    std::future<std::string> packed;
+  };
   void Write(const std::string& bytes);
   void BeginObject(int id);
+  void WriteStreamBody(const std::string& dict, const std::string& packed);
+  // Writes the waiting pages whose contents are deflated, in order, waiting for the
+  // first ones while more than `most_left` wait.
+  void WritePendingPages(std::size_t most_left);
 
   std::FILE* file_ = nullptr;
   std::string path_;
@@ -66,6 +90,8 @@ class PdfDocument {
   std::vector<std::uint64_t> offsets_;  // by object number - 1; 0 = not written yet
   std::vector<int> pages_;
   int pages_id_ = 0;
+  std::unique_ptr<DeflateWorkers> workers_;
+  std::deque<PendingPage> pending_;
 };
 
 }  // namespace folvet::pdf

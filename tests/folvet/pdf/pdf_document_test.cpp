@@ -2,6 +2,7 @@
 // cross-reference table whose every offset lands on its object.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -89,6 +90,53 @@ TEST(PdfDocumentFile, CrossReferenceOffsetsLandOnTheirObjects) {
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_NE(pdf.find("/Title <FEFF"), std::string::npos);
   EXPECT_NE(pdf.find("/Creator (Folvet)"), std::string::npos);
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Pages deflated on worker threads still reach the file in their order, while the job
+// runs (a few pages behind at most), each content stream inflating to what was given.
+TEST(PdfDocumentFile, PagesDeflatedOnWorkersArriveInOrderWhileTheJobRuns) {
+  const std::string path = TempPath("pages.pdf");
+  constexpr int kPages = 300;
+  {
+    PdfDocument doc;
+    ASSERT_TRUE(doc.Open(path).ok());
+    const int resources = doc.NewObject();
+    for (int i = 0; i < kPages; ++i) {
+      // Pages of very different sizes finish out of order on the workers.
+      const std::string body(i % 7 == 0 ? 200000 : 10, static_cast<char>('a' + i % 26));
+      doc.AddPage(100, 100, "% page " + std::to_string(i) + "\n" + body, resources);
+    }
+    // At most two pages per worker (and never more than eight workers) wait.
+    EXPECT_GE(Count(ReadAll(path), "/Type/Page/"), std::size_t{kPages - 16});
+    doc.WriteObject(resources, "<<>>");
+    ASSERT_TRUE(doc.Finish("t", "Folvet").ok());
+  }
+  const std::string pdf = ReadAll(path);
+  std::remove(path.c_str());
+  const std::regex stream("<</Filter/FlateDecode/Length (\\d+)>>\nstream\n");
+  int expected = 0;
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), stream); it != std::sregex_iterator();
+       ++it) {
+    const std::size_t at = static_cast<std::size_t>(it->position() + it->length());
+    std::string out(300000, '\0');
+    uLongf out_size = out.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &out_size,
+                         reinterpret_cast<const Bytef*>(pdf.data() + at), std::stoul((*it)[1])),
+              Z_OK);
+    out.resize(out_size);
+    const std::string head = "% page " + std::to_string(expected) + "\n";
+    ASSERT_EQ(out.compare(0, head.size(), head), 0) << "stream " << expected;
+    EXPECT_EQ(out.size(), head.size() + (expected % 7 == 0 ? 200000 : 10));
+    ++expected;
+  }
+  EXPECT_EQ(expected, kPages);
+  EXPECT_NE(pdf.find("/Count " + std::to_string(kPages)), std::string::npos);
 }
 
 TEST(PdfDocumentFile, FailuresToWriteAreReported) {

@@ -83,13 +83,6 @@ std::string DrawPdf(const QTemporaryDir& dir, const char* name,
   dc.SetViewportOrg({0, 0});
   draw(dc);
   dc.EndPage();
-  // The page is in the file before the document ends.
-  {
-    std::ifstream in(path, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    EXPECT_NE(written.find("/Type/Page/"), std::string::npos);
-  }
   EXPECT_TRUE(dc.Finish(name).ok());
   return path;
 }
