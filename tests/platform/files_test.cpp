@@ -19,7 +19,7 @@
 namespace platform {
 namespace {
 
-using regtest::ReadFile;
+using regtest::ReadText;
 using regtest::WriteFile;
 
 TEST(MatchWildcardTest, ClassicMeaning) {
@@ -349,7 +349,7 @@ TEST(WholeFileTest, WriteKeepsModeAndSymbolicLinks) {
   struct stat st;
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(target), "new");
+  EXPECT_EQ(ReadText(target), "new");
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
@@ -372,8 +372,8 @@ void TrashInFreshProcess() {
   if (!status.ok()) fail(status.message());
   if (FileExists(path)) fail("file still there");
   const std::string trashed = folder / "data/Trash/files/to be trashed ア.txt";
-  if (ReadFile(trashed) != "bye") fail("not in Trash/files");
-  const std::string info = ReadFile(folder / "data/Trash/info/to be trashed ア.txt.trashinfo");
+  if (ReadText(trashed) != "bye") fail("not in Trash/files");
+  const std::string info = ReadText(folder / "data/Trash/info/to be trashed ア.txt.trashinfo");
   if (info.find("[Trash Info]") == std::string::npos) fail("no trashinfo: " + info);
   // The path is stored URI-escaped.
   if (info.find("Path=" + folder.path()) == std::string::npos ||
