@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "setup/setup_ini.h"
+#include "setup/readme.h"
 
 namespace setup {
 
@@ -13,6 +13,20 @@ const OptionRow kOptionRows[5] = {{ControlId::kMenu, "Menu"},
                                   {ControlId::kSendTo, "Send"}};
 
 namespace {
+
+// The English labels that replace the template's Japanese ones.
+constexpr std::pair<ControlId, Msg> kEnglishLabels[] = {
+    {ControlId::kStatus, Msg::kLabelFolder},    {ControlId::kMenu, Msg::kLabelMenu},
+    {ControlId::kDesktop, Msg::kLabelShortcut}, {ControlId::kStartup, Msg::kLabelStartup},
+    {ControlId::kExt, Msg::kLabelExt},          {ControlId::kSendTo, Msg::kLabelSendTo},
+    {ControlId::kCopy, Msg::kLabelCopy},        {ControlId::kDeleteAfter, Msg::kLabelDeleteAfter},
+    {ControlId::kExecute, Msg::kButtonExecute}, {ControlId::kCancel, Msg::kButtonCancel},
+    {ControlId::kReadme, Msg::kButtonReadme}};
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool IsOffered(int state) {
   return state == kOptionOffered || state == kOptionChosen;
@@ -80,6 +94,90 @@ DialogPlan PlanSetupDialog(const DialogPlanInputs& in) {
     plan.rows_collapsed = n;
   }
   if (in.uninstall_mode && in.installed) plan.starts_by_itself = true;
+  return plan;
+}
+
+DialogOpening PlanDialogOpening(const SetupIni& ini, const DialogOpeningInputs& in) {
+  DialogOpening plan;
+  auto text = [&in](Msg msg) { return Text(msg, in.language); };
+  if (in.language != Language::kJapanese) {
+    for (const auto& [id, msg] : kEnglishLabels) plan.texts.emplace_back(id, text(msg));
+  }
+  plan.title = ini.GetString("Setup", "Name", text(Msg::kDefaultCaption));
+  if (const std::optional<std::string> icon = ini.Get("Desktop", "Icon")) {
+    plan.icon_file = ToSlashes(*icon);
+    if (plan.icon_file[0] != '/') plan.icon_file = JoinPath(in.package_folder, plan.icon_file);
+    plan.icon_index = ini.GetInt("Check", "IconNo", 0);
+  }
+
+  plan.install_folder = in.folder.folder;
+  plan.version_up = in.folder.previous_installation;
+  if (plan.version_up) plan.installed_ini = JoinPath(in.folder.folder, "Setup.ini");
+
+  // An installed copy offers only its uninstall, and never runs by itself.
+  plan.installed = ini.RecordsInstallation();
+  if (plan.installed) {
+    plan.writes.push_back({"Check", "Copy", "1"});
+    plan.writes.push_back({"Check", "Del", "0"});
+    plan.readme_start_page = kPageUninstall;
+    plan.texts.emplace_back(ControlId::kStatus, text(Msg::kLabelInstalled));
+    plan.texts.emplace_back(ControlId::kCopy, text(Msg::kLabelUninstall));
+    plan.check_uninstall =
+        ini.GetInt("Del", "Auto", 0) == 0 && ini.GetInt("Del", "Checked", 0) != 0;
+    plan.folder_read_only = true;
+    plan.writes.push_back({"Setup", "Auto", "0"});
+  } else {
+    const std::optional<std::string> self = ini.Get("CopyFile", "Self");
+    plan.texts.emplace_back(ControlId::kInstallerGroup,
+                            self ? FileNameOf(*self) : text(Msg::kGroupInstaller));
+    if (plan.version_up) {
+      plan.readme_start_page = kPageVersionUp;
+      plan.texts.emplace_back(ControlId::kStatus, text(Msg::kLabelVersionUp));
+    }
+  }
+
+  // [Readme] Done: 0 no ReadMe, 1 on the button, 2 shown first (ReadmeOpensFirst).
+  plan.hide_readme = ini.GetInt("Readme", "Done", 0) == 0;
+  return plan;
+}
+
+void WriteAll(const SetupIni& ini, const std::vector<IniWrite>& writes) {
+  for (const IniWrite& w : writes) ini.Write(w.section, w.key, w.value);
+}
+
+bool ReadmeOpensFirst(const SetupIni& ini, bool uninstall_mode) {
+  return ini.GetInt("Readme", "Done", 0) == 2 && ini.GetInt("Setup", "Auto", 0) == 0 &&
+         !uninstall_mode;
+}
+
+DialogSettling PlanDialogSettling(const SetupIni& ini, const DialogSettlingInputs& in) {
+  DialogSettling plan;
+  if (ini.GetInt("Go", "Agree", 0) != 0) {
+    plan.writes.push_back({"Readme", "Done", "1"});
+    plan.hide_readme = true;
+  }
+
+  // A version-up offers again what the installed copy chose.
+  const SetupIni installed(in.installed_ini);
+  DialogPlanInputs& layout = plan.layout_inputs;
+  for (int row = 0; row < static_cast<int>(std::size(kOptionRows)); ++row) {
+    int state = ini.Option(kOptionRows[row].key);
+    if (in.version_up && state >= kOptionOffered && state <= kOptionChosen) {
+      state = installed.Option(kOptionRows[row].key) > 1 ? kOptionChosen : kOptionOffered;
+    }
+    layout.left_rows[row] = state;
+  }
+  if (in.version_up) {
+    if (auto named = installed.Get("Menu", "Named"))
+      plan.writes.push_back({"Menu", "Change", *named});
+  }
+  layout.copy = ini.Option("Copy");
+  layout.del = ini.Option("Del");
+  layout.installed = in.installed;
+  layout.automatic = ini.GetInt("Setup", "Auto", 0) != 0;
+  layout.uninstall_mode = in.uninstall_mode;
+  plan.layout = PlanSetupDialog(layout);
+  plan.post_uninstall_click = in.uninstall_mode;
   return plan;
 }
 

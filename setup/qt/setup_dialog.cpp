@@ -16,7 +16,6 @@
 #include "setup/messages.h"
 #include "setup/modes.h"
 #include "setup/qt/readme_dialog.h"
-#include "setup/readme.h"
 #include "setup/res/dialogs.h"
 
 namespace setup {
@@ -27,20 +26,6 @@ constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 // Long enough to see a box disappear as its step finishes.
 constexpr int kPauseMs = 500;
-
-// The English labels that replace the template's Japanese ones.
-constexpr std::pair<ControlId, Msg> kEnglishLabels[] = {
-    {ControlId::kStatus, Msg::kLabelFolder},    {ControlId::kMenu, Msg::kLabelMenu},
-    {ControlId::kDesktop, Msg::kLabelShortcut}, {ControlId::kStartup, Msg::kLabelStartup},
-    {ControlId::kExt, Msg::kLabelExt},          {ControlId::kSendTo, Msg::kLabelSendTo},
-    {ControlId::kCopy, Msg::kLabelCopy},        {ControlId::kDeleteAfter, Msg::kLabelDeleteAfter},
-    {ControlId::kExecute, Msg::kButtonExecute}, {ControlId::kCancel, Msg::kButtonCancel},
-    {ControlId::kReadme, Msg::kButtonReadme}};
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -81,86 +66,49 @@ SetupDialog::SetupDialog(const SetupRun& run, UiHooks hooks, QWidget* host)
 void SetupDialog::InitSetupDialog() {
   SetupIni& ini = ctx_.ini;
   ProgramFlags& flags = ctx_.flags;
-  if (CurrentLanguage() != Language::kJapanese) {
-    for (const auto& [id, msg] : kEnglishLabels) SetControlText(static_cast<int>(id), Text(msg));
-  }
-  setWindowTitle(
-      QString::fromStdString(ini.GetString("Setup", "Name", Text(Msg::kDefaultCaption))));
-  LoadIcons();
-
-  const DefaultInstallFolder folder = ResolveDefaultInstallFolder(ctx_.paths(), ini);
-  SetControlText(static_cast<int>(ControlId::kInstallFolder), folder.folder);
-  version_up_ = folder.previous_installation;
-  if (version_up_) installed_ini_path_ = JoinPath(folder.folder, "Setup.ini");
-
+  DialogOpeningInputs opening_in;
+  opening_in.folder = ResolveDefaultInstallFolder(ctx_.paths(), ini);
+  opening_in.package_folder = ctx_.package_folder;
+  opening_in.uninstall_mode = flags.uninstall_mode;
+  opening_in.language = CurrentLanguage();
+  const DialogOpening opening = PlanDialogOpening(ini, opening_in);
+  for (const auto& [id, text] : opening.texts) SetControlText(static_cast<int>(id), text);
+  setWindowTitle(QString::fromStdString(opening.title));
+  LoadIcon(opening.icon_file, opening.icon_index);
+  SetControlText(static_cast<int>(ControlId::kInstallFolder), opening.install_folder);
   row_height_ = C(ControlId::kDesktop)->y() - C(ControlId::kMenu)->y();
-
-  if (ini.RecordsInstallation()) {
-    flags.state = SetupState::kInstalled;
-    ini.Write("Check", "Copy", "1");
-    ini.Write("Check", "Del", "0");
-    flags.readme_start_page = kPageUninstall;
-    SetStatus(Text(Msg::kLabelInstalled));
-    SetControlText(static_cast<int>(ControlId::kCopy), Text(Msg::kLabelUninstall));
-    if (ini.GetInt("Del", "Auto", 0) == 0 && ini.GetInt("Del", "Checked", 0) != 0) {
-      Check(ControlId::kCopy, true);
-      Post(&SetupDialog::OnCopyClicked);
-    }
+  if (opening.installed) flags.state = SetupState::kInstalled;
+  if (opening.readme_start_page) flags.readme_start_page = *opening.readme_start_page;
+  WriteAll(ini, opening.writes);
+  if (opening.check_uninstall) {
+    Check(ControlId::kCopy, true);
+    Post(&SetupDialog::OnCopyClicked);
+  }
+  if (opening.folder_read_only) {
     qobject_cast<QLineEdit*>(C(ControlId::kInstallFolder))->setReadOnly(true);
-    ini.Write("Setup", "Auto", "0");
-  } else {
-    const std::optional<std::string> self = ini.Get("CopyFile", "Self");
-    SetControlText(static_cast<int>(ControlId::kInstallerGroup),
-                   self ? FileNameOf(*self) : Text(Msg::kGroupInstaller));
-    if (version_up_) {
-      flags.readme_start_page = kPageVersionUp;
-      SetStatus(Text(Msg::kLabelVersionUp));
-    }
   }
+  if (opening.hide_readme) C(ControlId::kReadme)->hide();
+  if (ReadmeOpensFirst(ini, flags.uninstall_mode)) OnReadme();
 
-  const int readme_done = ini.GetInt("Readme", "Done", 0);
-  if (readme_done == 0) C(ControlId::kReadme)->hide();
-  if (readme_done == 2 && ini.GetInt("Setup", "Auto", 0) == 0 && !flags.uninstall_mode) {
-    OnReadme();
-  }
-  if (ini.GetInt("Go", "Agree", 0) != 0) {
-    ini.Write("Readme", "Done", "1");
-    C(ControlId::kReadme)->hide();
-  }
-
-  // The option states (an installed copy's choices for a version-up) decide the plan.
-  const SetupIni installed(installed_ini_path_);
-  DialogPlanInputs in;
-  for (int row = 0; row < static_cast<int>(std::size(kOptionRows)); ++row) {
-    int state = ini.Option(kOptionRows[row].key);
-    if (version_up_ && state >= kOptionOffered && state <= kOptionChosen) {
-      state = installed.Option(kOptionRows[row].key) > 1 ? kOptionChosen : kOptionOffered;
-    }
-    in.left_rows[row] = state;
-  }
-  if (version_up_) {
-    if (auto named = installed.Get("Menu", "Named")) ini.Write("Menu", "Change", *named);
-  }
-  in.copy = ini.Option("Copy");
-  in.del = ini.Option("Del");
-  in.installed = flags.state == SetupState::kInstalled;
-  in.automatic = ini.GetInt("Setup", "Auto", 0) != 0;
-  in.uninstall_mode = flags.uninstall_mode;
-  ApplyPlan(PlanSetupDialog(in));
-  if (flags.uninstall_mode) Post(&SetupDialog::OnCopyClicked);
-  if (in.automatic) Post(&SetupDialog::OnExecute);
+  DialogSettlingInputs settling_in;
+  settling_in.installed = flags.state == SetupState::kInstalled;
+  settling_in.version_up = opening.version_up;
+  settling_in.installed_ini = opening.installed_ini;
+  settling_in.uninstall_mode = flags.uninstall_mode;
+  const DialogSettling settling = PlanDialogSettling(ini, settling_in);
+  if (settling.hide_readme) C(ControlId::kReadme)->hide();
+  WriteAll(ini, settling.writes);
+  ApplyPlan(settling.layout);
+  if (settling.post_uninstall_click) Post(&SetupDialog::OnCopyClicked);
+  if (settling.layout.execute_at_once) Post(&SetupDialog::OnExecute);
   setFixedSize(width(), height() - rows_collapsed_ * row_height_);
   C(ControlId::kExecute)->setFocus();
 }
 
-void SetupDialog::LoadIcons() {
-  const std::optional<std::string> icon = ctx_.ini.Get("Desktop", "Icon");
-  if (!icon) return;
-  std::string path = ToSlashes(*icon);
-  if (path[0] != '/') path = JoinPath(ctx_.package_folder, path);
+void SetupDialog::LoadIcon(const std::string& file, int index) {
+  if (file.empty()) return;
   // An icon file holds several images; other image files have the one at index 0.
-  QImageReader reader(QString::fromStdString(path));
-  const int index = ctx_.ini.GetInt("Check", "IconNo", 0);
+  QImageReader reader(QString::fromStdString(file));
   if (index > 0 && !reader.jumpToImage(index)) return;
   const QImage image = reader.read();
   if (image.isNull()) return;

@@ -83,15 +83,14 @@ class SetupDialog : public platform::TemplateDialog,
   void Post(void (SetupDialog::*handler)());
   void Finish();
 
+  // Applies the dialog plans: the opening, the ReadMe when it opens first, the settling.
   void InitSetupDialog();
-  void LoadIcons();
+  void LoadIcon(const std::string& file, int index);
   // Shows, checks and moves the controls as the plan says.
   void ApplyPlan(const DialogPlan& plan);
 
   UiHooks hooks_;
   StepContext ctx_;
-  bool version_up_ = false;
-  std::string installed_ini_path_;
   int row_height_ = 0;
   int rows_collapsed_ = 0;
   bool starts_by_itself_ = false;

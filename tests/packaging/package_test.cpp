@@ -21,29 +21,27 @@
 #include <thread>
 
 #include "files.h"
+#include "platform/strings.h"
+#include "program_run.h"
 #include "setup/desktop_assoc.h"
 #include "setup/desktop_entry.h"
 #include "setup/setup_ini.h"
-#include "tests/setup/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using program_run::ReadText;
-using program_run::RunProgram;
-using program_run::RunResult;
-using program_run::WaitFor;
+using test_support::ReadText;
+using test_support::RunProgram;
+using test_support::RunResult;
+using test_support::WaitFor;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using platform::Lower;
 
 using test_support::HaveProgram;
 
 std::vector<std::string> FilesUnder(const std::string& folder) {
-  return program_run::EntriesUnder(folder);
+  return test_support::EntriesUnder(folder);
 }
 
 // The package, built once for all tests of this program from this tree's build folder
@@ -77,19 +75,19 @@ std::string UnpackedPackage(const std::string& folder,
   EXPECT_TRUE(failure.empty()) << failure;
   if (archive.empty()) return std::string();
   fs::create_directories(folder);
-  program_run::RunProgram({"/bin/tar", "-xzf", archive, "-C", folder}, env, "/",
-                          std::chrono::seconds(60));
+  test_support::RunProgram({"/bin/tar", "-xzf", archive, "-C", folder}, env, "/",
+                           std::chrono::seconds(60));
   // The user who unpacked it owns it.
-  for (const auto& e : FilesUnder(folder)) program_run::GiveToRunner(e);
-  program_run::GiveToRunner(folder);
+  for (const auto& e : FilesUnder(folder)) test_support::GiveToRunner(e);
+  test_support::GiveToRunner(folder);
   return folder + "/Folvet";
 }
 
 class PackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/package-test-XXXXXX";
-    root_ = mkdtemp(pattern);
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     home_ = root_ + "/home";
     fs::create_directories(home_);
     data_ = home_ + "/.local/share";
@@ -113,7 +111,7 @@ class PackageTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
+    if (HasFailure()) folder_.Keep();
   }
 
   std::string RegistryText() const {
@@ -124,6 +122,7 @@ class PackageTest : public ::testing::Test {
     return all;
   }
 
+  test_support::TempFolder folder_{"package-test"};
   std::string root_, home_, data_, config_, registry_, pdf_;
   std::map<std::string, std::string> env_;
 };
@@ -260,18 +259,18 @@ class FreshAccountPackageTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FreshAccountPackageTest, InstallUseAndUninstallLeaveNothing) {
   const bool programs_folder_there = GetParam();
-  program_run::FreshAccount account;
+  test_support::FreshAccount account;
   const std::string package = UnpackedPackage(account.UserFolder("Downloads"), account.env);
   ASSERT_FALSE(package.empty());
   const std::string opt = account.home + "/.local/opt";
   if (programs_folder_there) {
     fs::create_directories(opt);
-    program_run::GiveToRunner(account.home + "/.local");
-    program_run::GiveToRunner(opt);
+    test_support::GiveToRunner(account.home + "/.local");
+    test_support::GiveToRunner(opt);
   }
   const setup::SetupIni package_ini(package + "/Setup.ini");
   package_ini.Write("Setup", "Auto", "1");
-  program_run::GiveToRunner(package_ini.path());
+  test_support::GiveToRunner(package_ini.path());
   // The first line of "gio mime": the handler a double-click uses.
   const auto default_text_handler = [&] {
     const std::string out = account.Run({"gio", "mime", "text/plain"}, account.home).output;

@@ -19,7 +19,7 @@
 namespace platform {
 namespace {
 
-using regtest::ReadFile;
+using regtest::ReadText;
 using regtest::WriteFile;
 
 TEST(MatchWildcardTest, ClassicMeaning) {
@@ -349,14 +349,15 @@ TEST(WholeFileTest, WriteKeepsModeAndSymbolicLinks) {
   struct stat st;
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(target), "new");
+  EXPECT_EQ(ReadText(target), "new");
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
 
 // GLib remembers HOME and the data folder the first time it looks them up, so the
 // trash test runs in a fresh process where they can still be chosen.
-void TrashInFreshProcess() {
+// What went wrong in the trash checks; "" when nothing did. The folder is gone when it returns.
+std::string TrashProblem() {
   regtest::TempFolder folder;
   filestest::EnvGuard env;
   env.Set("HOME", folder.path());
@@ -364,24 +365,26 @@ void TrashInFreshProcess() {
   env.Set("GIO_USE_VFS", "local");
   const std::string path = folder / "to be trashed ア.txt";
   WriteFile(path, "bye");
-  auto fail = [](const std::string& why) {
-    std::fprintf(stderr, "%s\n", why.c_str());
-    std::exit(1);
-  };
   Status status = MoveToTrash(path);
-  if (!status.ok()) fail(status.message());
-  if (FileExists(path)) fail("file still there");
+  if (!status.ok()) return status.message();
+  if (FileExists(path)) return "file still there";
   const std::string trashed = folder / "data/Trash/files/to be trashed ア.txt";
-  if (ReadFile(trashed) != "bye") fail("not in Trash/files");
-  const std::string info = ReadFile(folder / "data/Trash/info/to be trashed ア.txt.trashinfo");
-  if (info.find("[Trash Info]") == std::string::npos) fail("no trashinfo: " + info);
+  if (ReadText(trashed) != "bye") return "not in Trash/files";
+  const std::string info = ReadText(folder / "data/Trash/info/to be trashed ア.txt.trashinfo");
+  if (info.find("[Trash Info]") == std::string::npos) return "no trashinfo: " + info;
   // The path is stored URI-escaped.
   if (info.find("Path=" + folder.path()) == std::string::npos ||
       info.find("to%20be%20trashed%20%E3%82%A2.txt") == std::string::npos) {
-    fail("bad Path: " + info);
+    return "bad Path: " + info;
   }
-  if (MoveToTrash(folder / "missing").ok()) fail("missing file trashed");
-  std::exit(0);
+  if (MoveToTrash(folder / "missing").ok()) return "missing file trashed";
+  return "";
+}
+
+void TrashInFreshProcess() {
+  const std::string problem = TrashProblem();
+  if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+  std::exit(problem.empty() ? 0 : 1);
 }
 
 TEST(TrashTest, MovesIntoTheUsersTrashWithInfo) {

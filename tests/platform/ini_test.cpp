@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-using regtest::ReadFile;
+using regtest::ReadText;
 using regtest::WriteFile;
 
 std::string WithLineEnd(std::string text, const std::string& eol) {
@@ -164,12 +164,12 @@ TEST_P(IniWriteTest, WritesKeepEveryOtherByte) {
     Status status = c.value ? IniWriteString(path_, c.section, c.key, c.value)
                             : IniDeleteKey(path_, c.section, c.key);
     ASSERT_TRUE(status.ok()) << status.message();
-    EXPECT_EQ(ReadFile(path_), Text(c.expected));
+    EXPECT_EQ(ReadText(path_), Text(c.expected));
   }
 
   WriteFile(path_, Text(original));
   ASSERT_TRUE(IniDeleteSection(path_, "setup").ok());
-  EXPECT_EQ(ReadFile(path_), Text("; Product script\n\n[Files]\nFile1=a.txt\n"));
+  EXPECT_EQ(ReadText(path_), Text("; Product script\n\n[Files]\nFile1=a.txt\n"));
 }
 
 TEST_P(IniWriteTest, ByteOrderMarkIsKeptAndIgnored) {
@@ -178,11 +178,11 @@ TEST_P(IniWriteTest, ByteOrderMarkIsKeptAndIgnored) {
   EXPECT_EQ(IniReadString(path_, "Setup", "Title", ""), "x");
   ASSERT_TRUE(IniWriteString(path_, "Setup", "Title", "y").ok());
   ASSERT_TRUE(IniWriteString(path_, "New", "K", "v").ok());
-  EXPECT_EQ(ReadFile(path_), bom + Text("[Setup]\nTitle=y\n[New]\nK=v\n"));
+  EXPECT_EQ(ReadText(path_), bom + Text("[Setup]\nTitle=y\n[New]\nK=v\n"));
 
   WriteFile(path_, bom);
   ASSERT_TRUE(IniWriteString(path_, "S", "K", "v").ok());
-  EXPECT_EQ(ReadFile(path_), bom + "[S]\nK=v\n");
+  EXPECT_EQ(ReadText(path_), bom + "[S]\nK=v\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, IniWriteTest, ::testing::Values("\n", "\r\n"),
@@ -191,13 +191,13 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, IniWriteTest, ::testing::Values("\n", "\r\n")
 TEST_F(IniTest, LastLineWithoutLineEnd) {
   WriteFile(path_, "[A]\r\nk=1");
   ASSERT_TRUE(IniWriteString(path_, "A", "n", "2").ok());
-  EXPECT_EQ(ReadFile(path_), "[A]\r\nk=1\r\nn=2\r\n");
+  EXPECT_EQ(ReadText(path_), "[A]\r\nk=1\r\nn=2\r\n");
   WriteFile(path_, "[A]\nk=1");
   ASSERT_TRUE(IniWriteString(path_, "B", "n", "2").ok());
-  EXPECT_EQ(ReadFile(path_), "[A]\nk=1\n[B]\nn=2\n");
+  EXPECT_EQ(ReadText(path_), "[A]\nk=1\n[B]\nn=2\n");
   WriteFile(path_, "[A]\nk=1");
   ASSERT_TRUE(IniWriteString(path_, "A", "k", "22").ok());
-  EXPECT_EQ(ReadFile(path_), "[A]\nk=22");
+  EXPECT_EQ(ReadText(path_), "[A]\nk=22");
 }
 
 // A line ends at CR, LF or CR LF wherever it is: a lone CR is never part of a value or
@@ -236,26 +236,26 @@ TEST_F(IniTest, LoneCarriageReturnEndsALine) {
   // Replacing the value before a lone CR keeps the CR as the line's end.
   WriteFile(path_, "[A]\rk=1\rj=2");
   ASSERT_TRUE(IniWriteString(path_, "A", "k", "3").ok());
-  EXPECT_EQ(ReadFile(path_), "[A]\rk=3\rj=2");
+  EXPECT_EQ(ReadText(path_), "[A]\rk=3\rj=2");
 }
 
 TEST_F(IniTest, DuplicatesFirstWinsAndDeleteRemovesAll) {
   WriteFile(path_, "[A]\nk=1\n[B]\n[a]\nK=2\n");
   ASSERT_TRUE(IniWriteString(path_, "a", "k", "9").ok());
-  EXPECT_EQ(ReadFile(path_), "[A]\nk=9\n[B]\n[a]\nK=2\n");
+  EXPECT_EQ(ReadText(path_), "[A]\nk=9\n[B]\n[a]\nK=2\n");
   ASSERT_TRUE(IniDeleteKey(path_, "A", "k").ok());
-  EXPECT_EQ(ReadFile(path_), "[A]\n[B]\n[a]\n");
+  EXPECT_EQ(ReadText(path_), "[A]\n[B]\n[a]\n");
   EXPECT_EQ(IniReadString(path_, "A", "k", "gone"), "gone");
 
   WriteFile(path_, "[A]\nk=1\n[B]\nj=2\n[a]\nK=2\n");
   ASSERT_TRUE(IniDeleteSection(path_, "a").ok());
-  EXPECT_EQ(ReadFile(path_), "[B]\nj=2\n");
+  EXPECT_EQ(ReadText(path_), "[B]\nj=2\n");
 }
 
 TEST_F(IniTest, CreatesMissingFileAndWritesIntegers) {
   ASSERT_TRUE(IniWriteInt(path_, "Setup", "Count", -3).ok());
   ASSERT_TRUE(IniWriteInt(path_, "Setup", "Other", 12).ok());
-  EXPECT_EQ(ReadFile(path_), "[Setup]\nCount=-3\nOther=12\n");
+  EXPECT_EQ(ReadText(path_), "[Setup]\nCount=-3\nOther=12\n");
   EXPECT_EQ(IniReadInt(path_, "Setup", "Other", 0), 12);
   EXPECT_TRUE(IniFlush(path_).ok());
   // Deleting from a file that is not there changes nothing and creates nothing.
@@ -304,7 +304,7 @@ TEST_F(IniTest, RefusesTextThatWouldReadBackDifferently) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);
     EXPECT_FALSE(IniWriteString(path_, c.section, c.key, c.value).ok());
-    EXPECT_EQ(ReadFile(path_), original);
+    EXPECT_EQ(ReadText(path_), original);
   }
 }
 
@@ -334,7 +334,7 @@ TEST_F(IniTest, ReadOnlyAndUnreadableFiles) {
                      (IniDeleteSection(locked, "A").ok() ? 4 : 0);
             }),
             0);
-  EXPECT_EQ(ReadFile(locked), "[A]\nk=1\n");
+  EXPECT_EQ(ReadText(locked), "[A]\nk=1\n");
 
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
   EXPECT_EQ(filestest::RunAsUnprivileged([&] {
@@ -344,7 +344,7 @@ TEST_F(IniTest, ReadOnlyAndUnreadableFiles) {
             }),
             0);
   ASSERT_EQ(chmod(locked.c_str(), 0644), 0);
-  EXPECT_EQ(ReadFile(locked), "[A]\nk=1\n");
+  EXPECT_EQ(ReadText(locked), "[A]\nk=1\n");
 }
 
 }  // namespace

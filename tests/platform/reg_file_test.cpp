@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 
 using regtest::ListFolder;
-using regtest::ReadFile;
+using regtest::ReadText;
 using regtest::TempFolder;
 using regtest::WriteFile;
 
@@ -40,7 +40,7 @@ TEST(RegFileStore, WritesPlainRegedit4WithEmptyKeys) {
   key.SetDword("N", 12);
   key.SetBinary("B", "\x01\x02");
   key.SetString("", "dflt");
-  EXPECT_EQ(ReadFile(folder / "HKEY_CURRENT_USER.reg"),
+  EXPECT_EQ(ReadText(folder / "HKEY_CURRENT_USER.reg"),
             "REGEDIT4\n"
             "\n"
             "[HKEY_CURRENT_USER\\Software]\n"
@@ -115,7 +115,7 @@ TEST(RegFileStore, AwkwardNamesAndDataRoundTripThroughTheFile) {
   }
   EXPECT_EQ(RegKey(*fresh, kUser, key_path).GetString(""), "default");
   // Every line of the file is a line of its own: no raw line break got into the text.
-  const std::string text = ReadFile(folder / "HKEY_CURRENT_USER.reg");
+  const std::string text = ReadText(folder / "HKEY_CURRENT_USER.reg");
   EXPECT_EQ(text.find('\r'), std::string::npos);
   EXPECT_NE(text.find("\"日本語の名前\"=\"ＭＳ ゴシック\""), std::string::npos);
 }
@@ -186,7 +186,7 @@ TEST(RegFileStore, DamagedFilesAreKeptAsideAndTheStoreWorksOn) {
     RegKey key = *RegKey::Create(*reg, kUser, "Software\\By Oskavi\\Folvet");
     key.SetString("Text", "value");
     key.SetBinary("Blob", AllBytes());
-    good = ReadFile(source / "HKEY_CURRENT_USER.reg");
+    good = ReadText(source / "HKEY_CURRENT_USER.reg");
   }
   const std::size_t in_string = good.find("\"value") + 3;
   const std::size_t in_section = good.find("[HKEY_CURRENT_USER\\Software]") + 10;
@@ -224,7 +224,7 @@ TEST(RegFileStore, DamagedFilesAreKeptAsideAndTheStoreWorksOn) {
     ASSERT_EQ(names.size(), 2u);  // the kept file and the lock file
     const std::string kept = names[0];
     EXPECT_EQ(kept.rfind("HKEY_CURRENT_USER.reg.corrupt-", 0), 0u) << kept;
-    EXPECT_EQ(ReadFile(folder / kept), c.text);
+    EXPECT_EQ(ReadText(folder / kept), c.text);
     EXPECT_NE(report.find(kept), std::string::npos) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
 
@@ -233,7 +233,7 @@ TEST(RegFileStore, DamagedFilesAreKeptAsideAndTheStoreWorksOn) {
     ASSERT_TRUE(key);
     EXPECT_EQ(key->SetString("A", "b"), RegStatus::kOk);
     EXPECT_EQ(NewFileRegistry(folder.path())->KeyExists(kUser, "software\\new"), true);
-    EXPECT_EQ(ReadFile(folder / kept), c.text);
+    EXPECT_EQ(ReadText(folder / kept), c.text);
   }
 }
 
@@ -245,7 +245,7 @@ TEST(RegFileStore, UnusableFolderOrFileGivesDefaultsAndIoErrors) {
   EXPECT_FALSE(nowhere->KeyExists(kUser, "Software"));
   EXPECT_EQ(nowhere->CreateKey(kUser, "Software"), RegStatus::kIoError);
   EXPECT_FALSE(nowhere->KeyExists(kUser, "Software"));
-  EXPECT_EQ(ReadFile(folder / "plain"), "x");
+  EXPECT_EQ(ReadText(folder / "plain"), "x");
 
   // The hive's name is taken by a folder: it is neither read nor replaced.
   TempFolder taken;
@@ -255,7 +255,7 @@ TEST(RegFileStore, UnusableFolderOrFileGivesDefaultsAndIoErrors) {
   EXPECT_FALSE(reg->KeyExists(kUser, "Software"));
   EXPECT_EQ(reg->CreateKey(kUser, "Software"), RegStatus::kIoError);
   EXPECT_EQ(reg->Flush(kUser), RegStatus::kIoError);
-  EXPECT_EQ(ReadFile(taken / "HKEY_CURRENT_USER.reg/keep"), "mine");
+  EXPECT_EQ(ReadText(taken / "HKEY_CURRENT_USER.reg/keep"), "mine");
   // Other roots are not affected.
   EXPECT_EQ(reg->CreateKey(RegRoot::kLocalMachine, "SOFTWARE"), RegStatus::kOk);
 }
@@ -275,7 +275,7 @@ TEST(RegFileStore, ReadOnlyFolderKeepsTheFileAndRefusesWrites) {
     auto reg = NewFileRegistry(folder.path());
     RegKey::Create(*reg, kUser, "Software")->SetString("A", "1");
   }
-  const std::string before = ReadFile(folder / "HKEY_CURRENT_USER.reg");
+  const std::string before = ReadText(folder / "HKEY_CURRENT_USER.reg");
   HandFolderToUnprivilegedUser(folder);
   const std::string path = folder.path();
   const int result = filestest::RunAsUnprivileged([&path] {
@@ -289,7 +289,7 @@ TEST(RegFileStore, ReadOnlyFolderKeepsTheFileAndRefusesWrites) {
     return failures;
   });
   EXPECT_EQ(result, 0) << "bit 1: value unreadable, 2: write not refused, 4: value changed";
-  EXPECT_EQ(ReadFile(folder / "HKEY_CURRENT_USER.reg"), before);
+  EXPECT_EQ(ReadText(folder / "HKEY_CURRENT_USER.reg"), before);
 }
 
 TEST(RegFileStore, DamagedFileInAReadOnlyFolderIsLeftAlone) {
@@ -315,10 +315,10 @@ TEST(RegFileStore, DamagedFileInAReadOnlyFolderIsLeftAlone) {
     return failures;
   });
   EXPECT_EQ(result, 0) << "bit 1: a key appeared, 2: a write was not refused";
-  const std::string report = ReadFile(report_path);
+  const std::string report = ReadText(report_path);
   std::remove(report_path.c_str());
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
-  EXPECT_EQ(ReadFile(folder / "HKEY_CURRENT_USER.reg"), garbage);
+  EXPECT_EQ(ReadText(folder / "HKEY_CURRENT_USER.reg"), garbage);
 }
 
 // Runs `body` in a child process and returns its exit status (0 when it went well).

@@ -35,9 +35,7 @@ inline void SetMtime(const std::string& path, time_t seconds) {
 
 class SetupWorld {
  public:
-  SetupWorld() {
-    char pattern[] = "/tmp/setupcore-test-XXXXXX";
-    root = mkdtemp(pattern);
+  SetupWorld() : root(folder_.path()) {
     home = root + "/home";
     fs::create_directories(home);
     setenv("HOME", home.c_str(), 1);
@@ -54,16 +52,7 @@ class SetupWorld {
     folders.config_dir = home + "/.config";
     setup::SetLanguageOverride(setup::Language::kEnglish);
   }
-  ~SetupWorld() {
-    std::error_code ec;
-    // Read-only folders made by a test must not keep the tree alive.
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root, ec);
-    setup::SetLanguageOverride(std::nullopt);
-  }
+  ~SetupWorld() { setup::SetLanguageOverride(std::nullopt); }
   SetupWorld(const SetupWorld&) = delete;
   SetupWorld& operator=(const SetupWorld&) = delete;
 
@@ -82,6 +71,10 @@ class SetupWorld {
                               system};
   }
 
+ private:
+  test_support::TempFolder folder_{"setupcore-test"};  // removed with what tests made read-only
+
+ public:
   std::string root, home, package;
   setup::SystemFolders folders;
   std::unique_ptr<platform::Registry> registry = platform::NewMemoryRegistry();

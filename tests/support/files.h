@@ -27,24 +27,39 @@ inline void WriteText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// A new folder under /tmp named after `prefix`, removed with its contents at the end.
+// A new folder named after `prefix` in `parent` (/tmp unless given), removed with its
+// contents at the end, also where a test took the owner's permissions away.
 class TempFolder {
  public:
-  explicit TempFolder(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  explicit TempFolder(const std::string& prefix, const std::string& parent = "/tmp") {
+    std::string pattern = parent + "/" + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempFolder() {
+    if (path_.empty() || keep_) return;
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_symlink(ec)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      }
+    }
+    fs::remove_all(path_, ec);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   // "" when the folder could not be made.
   const std::string& path() const { return path_; }
+  // The path of `name` inside the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Leaves the folder where it is, to be looked at after a failure.
+  void Keep() { keep_ = true; }
 
  private:
   std::string path_;
+  bool keep_ = false;
 };
 
 // True when `name` is a program on the PATH (optional desktop tools some tests use).

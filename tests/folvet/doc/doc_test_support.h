@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "folvet/text/byte_source.h"
+#include "files.h"
 #include "folvet/doc/folvet_doc.h"
+#include "folvet/text/byte_source.h"
 
 namespace folvet {
 namespace testing_support {
@@ -47,25 +48,15 @@ inline CDeviceSet WithWidth(int cpl, int lpc = 50, int tab = 4) {
   return s;
 }
 
-class TempDir {
+// A test's own folder, and files written into it.
+class TempDir : public test_support::TempFolder {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/folvet-doc-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  const std::string& path() const { return path_; }
+  TempDir() : TempFolder("folvet-doc") {}
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string file = path_ + "/" + name;
+    const std::string file = path() + "/" + name;
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
-
- private:
-  std::string path_;
 };
 
 // Hands out `data` in pieces of the given sizes (repeated), and can fail after `fail_at`

@@ -17,9 +17,9 @@
 namespace folvet {
 namespace {
 
+using print_testing::A4SheetsTest;
 using print_testing::PdfPages;
 using print_testing::PdfText;
-using print_testing::PrintFixture;
 
 constexpr char kJobFailed[] = "印刷ｼﾞｮﾌﾞを開始できませんでした。";
 constexpr char kJobIncomplete[] = "印刷ｼﾞｮﾌﾞを完了できませんでした。";
@@ -30,21 +30,13 @@ std::string Lines(int count) {
   return text;
 }
 
-class PrintFlow : public ::testing::Test {
+class PrintFlow : public A4SheetsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.Start({"/A4Port"}));
-    CFolvetView* probe = f.Open(f.Write("probe.txt", "x\r\n"));
-    ASSERT_NE(probe, nullptr);
-    lps = probe->geometry().LPS();
-  }
   CFolvetView* ThreeSheets(const std::string& name = "three.txt") {
     CFolvetView* view = f.Open(f.Write(name, Lines(lps * 2 + 1)));
     EXPECT_EQ(view->GetDocument()->doc().m_nSheets, 3);
     return view;
   }
-  PrintFixture f;
-  int lps = 0;
 };
 
 // The print commands as the menu and tool bar give them, through the application's own

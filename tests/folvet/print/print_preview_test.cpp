@@ -14,9 +14,9 @@
 namespace folvet {
 namespace {
 
+using print_testing::A4SheetsTest;
 using print_testing::PdfPages;
 using print_testing::PdfText;
-using print_testing::PrintFixture;
 
 // Dark pixels on the paper: text was drawn.
 int InkPixels(QWidget* w) {
@@ -34,14 +34,8 @@ void Key(QWidget& w, int key) {
   QApplication::sendEvent(&w, &press);
 }
 
-class Preview : public ::testing::Test {
+class Preview : public A4SheetsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(f.Start({"/A4Port"}));
-    CFolvetView* probe = f.Open(f.Write("probe.txt", "x\r\n"));
-    ASSERT_NE(probe, nullptr);
-    lps = probe->geometry().LPS();
-  }
   CFolvetView* Sheets(int sheets, const std::string& name) {
     std::string text;
     for (int k = 0; k < lps * sheets; ++k) text += "preview line " + std::to_string(k) + "\r\n";
@@ -49,8 +43,6 @@ class Preview : public ::testing::Test {
     EXPECT_EQ(view->GetDocument()->doc().m_nSheets, sheets);
     return view;
   }
-  PrintFixture f;
-  int lps = 0;
 };
 
 TEST_F(Preview, DrawsOnlyTheSheetOnScreenAndStepsThroughAll) {

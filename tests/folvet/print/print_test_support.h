@@ -3,6 +3,8 @@
 // reading PDFs back with poppler's pdftotext / pdfinfo.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,6 +91,20 @@ struct PrintFixture {
   std::unique_ptr<CFolvetApp> app;
   std::vector<std::string>& messages = dialogs.messages;  // the message boxes' texts
   QMetaObject::Connection page_connection;
+};
+
+// Folvet started on A4 portrait, and the lines one of its sheets holds (read from a view
+// of a one-line file); the tests make their files of whole sheets from it.
+class A4SheetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.Start({"/A4Port"}));
+    CFolvetView* probe = f.Open(f.Write("probe.txt", "x\r\n"));
+    ASSERT_NE(probe, nullptr);
+    lps = probe->geometry().LPS();
+  }
+  PrintFixture f;
+  int lps = 0;
 };
 
 // One word of `pdftotext -bbox`, in points from the page's top-left corner.

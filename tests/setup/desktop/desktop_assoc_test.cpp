@@ -136,14 +136,13 @@ TEST(MimeApps, GroupsWeCreatedGoWhenEmptyOthersStay) {
 class DesktopAssocTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/desktop-assoc-XXXXXX";
-    root_ = mkdtemp(pattern);
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     places_.data_home = root_ + "/data";
     places_.config_home = root_ + "/config";
     places_.data_dirs = {root_ + "/system"};
     WriteText(root_ + "/system/mime/globs2", "50:text/plain:*.txt\n");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   DesktopAssociation Txt(bool force) const {
     DesktopAssociation a;
@@ -169,6 +168,7 @@ class DesktopAssocTest : public ::testing::Test {
     return files;
   }
 
+  test_support::TempFolder folder_{"desktop-assoc"};
   std::string root_;
   DesktopPlaces places_;
   testing_support::FakeEnv tools_;

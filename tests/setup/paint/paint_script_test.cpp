@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "files.h"
 #include "platform/recording_dc.h"
 
 namespace setup {
@@ -452,14 +453,13 @@ class TextFileTest : public PaintScriptTest {
  protected:
   void SetUp() override {
     PaintScriptTest::SetUp();
-    char tmpl[] = "/tmp/paint_text_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
   }
+  test_support::TempFolder folder_{"paint_text"};
   std::string dir_;
 };
 

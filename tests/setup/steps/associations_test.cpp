@@ -13,7 +13,7 @@ class AssociationsTest : public StepTest {
  protected:
   void SetUp() override {
     StepTest::SetUp();
-    WriteFile(install_ + "/viewer", "#!/bin/sh\n");
+    WriteText(install_ + "/viewer", "#!/bin/sh\n");
     chmod((install_ + "/viewer").c_str(), 0755);
   }
   std::string Assoc(const std::string& extra) {

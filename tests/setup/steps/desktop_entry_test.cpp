@@ -42,7 +42,7 @@ class DesktopEntryTest : public StepTest {};
 // the file: written, validated, read back and parsed, they are the same arguments.
 TEST_F(DesktopEntryTest, ExecRoundTripsAwkwardArgumentsAndValidates) {
   const std::string program = root_ + "/my tools/run$it";
-  WriteFile(program, "#!/bin/sh\n");
+  WriteText(program, "#!/bin/sh\n");
   chmod(program.c_str(), 0755);
   Shortcut s;
   s.name = "Sample \\ Tool";
@@ -55,7 +55,7 @@ TEST_F(DesktopEntryTest, ExecRoundTripsAwkwardArgumentsAndValidates) {
   s.hot_key = HotKeyFromShort("Q");
   const std::string path = root_ + "/Sample.desktop";
   ASSERT_TRUE(WriteDesktopEntry(path, s, false));
-  EXPECT_EQ(ValidateDesktopEntry(path), "") << ReadFile(path);
+  EXPECT_EQ(ValidateDesktopEntry(path), "") << ReadText(path);
 
   auto keys = ReadDesktopEntry(path);
   ASSERT_TRUE(keys);
@@ -74,7 +74,7 @@ TEST_F(DesktopEntryTest, ExecRoundTripsAwkwardArgumentsAndValidates) {
 
 TEST_F(DesktopEntryTest, DocumentsOpenWithXdgOpenAndSendToPassesFiles) {
   const std::string doc = root_ + "/Read Me.txt";
-  WriteFile(doc, "text");
+  WriteText(doc, "text");
   Shortcut s;
   s.name = "Read Me";
   s.target = doc;
@@ -82,7 +82,7 @@ TEST_F(DesktopEntryTest, DocumentsOpenWithXdgOpenAndSendToPassesFiles) {
   EXPECT_EQ(ShortcutCommand(s), (std::vector<std::string>{"xdg-open", doc}));
 
   const std::string program = root_ + "/viewer";
-  WriteFile(program, "#!/bin/sh\n");
+  WriteText(program, "#!/bin/sh\n");
   chmod(program.c_str(), 0755);
   Shortcut send;
   send.name = "Viewer";

@@ -20,10 +20,10 @@ class EndToEndTest : public StepTest {
  protected:
   void SetUp() override {
     StepTest::SetUp();
-    WriteFile(package_ + "/setup", "#!/bin/sh\n");
-    WriteFile(package_ + "/bin/viewer", "#!/bin/sh\n");
+    WriteText(package_ + "/setup", "#!/bin/sh\n");
+    WriteText(package_ + "/bin/viewer", "#!/bin/sh\n");
     chmod((package_ + "/bin/viewer").c_str(), 0755);
-    WriteFile(package_ + "/doc/guide.txt", "guide");
+    WriteText(package_ + "/doc/guide.txt", "guide");
     // The "Program Files" folder exists, as it would on any system.
     std::filesystem::create_directories(home_ + "/.local/opt");
     WriteIni(
@@ -131,8 +131,8 @@ TEST_F(EndToEndTest, InstalledPackageIsRemovedLeavingOnlyTheUsersFile) {
   EXPECT_TRUE(messages_.shown.empty());
 
   // The product at work, and the user's own file in the install folder.
-  WriteFile(install_ + "/data/run.log", "log");
-  WriteFile(install_ + "/notes.txt", "mine");
+  WriteText(install_ + "/data/run.log", "log");
+  WriteText(install_ + "/notes.txt", "mine");
 
   // The installed copy runs the uninstall on the installed Setup.ini.
   const SetupIni installed(install_ + "/Setup.ini");

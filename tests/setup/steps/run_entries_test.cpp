@@ -15,7 +15,7 @@ class RunEntriesTest : public StepTest {
   // Returns false (the test then skips) when no compiler is at hand.
   bool BuildLibrary(const std::string& path) {
     const std::string source = root_ + "/touch.cpp";
-    WriteFile(source,
+    WriteText(source,
               "#include <cstdio>\n#include <cstdlib>\n"
               "extern \"C\" void Touch() {\n"
               "  if (FILE* f = std::fopen(std::getenv(\"GO2_MARK\"), \"a\")) {\n"
@@ -46,7 +46,7 @@ TEST_F(RunEntriesTest, LibraryRoutinesAndTheThreeFailureLists) {
       "Make8=%system%/libsample.so;AlsoMissing;hide\n"
       "Make9=;Touch\n");
   RunEntries(*context_, "Make");
-  EXPECT_EQ(ReadFile(mark_), "called\ncalled\n");
+  EXPECT_EQ(ReadText(mark_), "called\ncalled\n");
   ASSERT_EQ(messages_.shown.size(), 3u);
   EXPECT_EQ(messages_.shown[0].text, "Could not load library.\n\n/nowhere/libload.so\n\n");
   EXPECT_EQ(messages_.shown[1].text,

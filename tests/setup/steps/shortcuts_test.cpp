@@ -12,9 +12,9 @@ class ShortcutsTest : public StepTest {
  protected:
   void SetUp() override {
     StepTest::SetUp();
-    WriteFile(install_ + "/viewer", "#!/bin/sh\n");
+    WriteText(install_ + "/viewer", "#!/bin/sh\n");
     chmod((install_ + "/viewer").c_str(), 0755);
-    WriteFile(install_ + "/guide.txt", "guide");
+    WriteText(install_ + "/guide.txt", "guide");
     programs_ = ShellFolder(*registry_, folders_, "Programs");
   }
   std::string Head() { return "[Root]\nNamed=" + install_ + "\n"; }
@@ -149,11 +149,11 @@ TEST_F(ShortcutsTest, SendToShortcutsWithSubfolders) {
 }
 
 TEST_F(ShortcutsTest, RemoveOldMenuUsesTheInstalledSetupIni) {
-  WriteFile(programs_ + "/Old Menu/Old.desktop", "[Desktop Entry]\n");
-  WriteFile(programs_ + "/Old Menu/Docs/Sub.desktop", "[Desktop Entry]\n");
-  WriteFile(programs_ + "/Old Menu/Kept/Sub.desktop", "[Desktop Entry]\n");
-  WriteFile(programs_ + "/Old Menu/Kept/mine.txt", "mine");
-  WriteFile(install_ + "/Setup.ini", "[Menu]\nNamed=" + programs_ +
+  WriteText(programs_ + "/Old Menu/Old.desktop", "[Desktop Entry]\n");
+  WriteText(programs_ + "/Old Menu/Docs/Sub.desktop", "[Desktop Entry]\n");
+  WriteText(programs_ + "/Old Menu/Kept/Sub.desktop", "[Desktop Entry]\n");
+  WriteText(programs_ + "/Old Menu/Kept/mine.txt", "mine");
+  WriteText(install_ + "/Setup.ini", "[Menu]\nNamed=" + programs_ +
                                          "/Old Menu\n[Menu0]\nName=Old\n[Menu1]\nName=Docs\\Sub\n"
                                          "[Menu2]\nName=Kept\\Sub\n");
   WriteIni(Head() + "[Menu]\nName=New\n");

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "fake_env.h"
+#include "files.h"
 #include "platform/registry.h"
 #include "setup/messages.h"
 #include "setup/step_context.h"
@@ -23,28 +24,21 @@
 
 namespace setup {
 
+using test_support::ReadText;
+using test_support::WriteText;
+
 // GLib remembers the home and data folders (and with them the trash) from their first
 // use in a process, so every test shares one home folder, emptied before each test.
 inline const std::string& SharedHome() {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/setupsteps-home-XXXXXX";
-    std::string made = mkdtemp(tmpl) ? tmpl : "/tmp/setupsteps-home";
-    static std::string to_remove = made;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(to_remove, ignored);
-    });
-    return made;
-  }();
-  return folder;
+  static const test_support::TempFolder folder("setupsteps-home");
+  return folder.path();
 }
 
 class StepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/setupsteps-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(root_folder_.path().empty());
+    root_ = root_folder_.path();
     home_ = SharedHome();
     package_ = root_ + "/package";
     install_ = home_ + "/.local/opt/Sample";
@@ -71,22 +65,11 @@ class StepTest : public ::testing::Test {
   void TearDown() override {
     SetLanguageOverride(std::nullopt);
     std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
     std::filesystem::remove_all(home_, ignored);
   }
 
-  void WriteIni(const std::string& text) { WriteFile(ini_path_, text); }
+  void WriteIni(const std::string& text) { test_support::WriteText(ini_path_, text); }
 
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
   std::string Ini(const std::string& section, const std::string& key) {
@@ -115,6 +98,7 @@ class StepTest : public ::testing::Test {
     return output;
   }
 
+  test_support::TempFolder root_folder_{"setupsteps"};
   std::string root_, home_, package_, install_, ini_path_, data_home_;
   std::unique_ptr<platform::Registry> registry_;
   SystemFolders folders_;

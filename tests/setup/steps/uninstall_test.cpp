@@ -66,9 +66,9 @@ class LeftoverTest : public UninstallTest {
  protected:
   void SetUp() override {
     UninstallTest::SetUp();
-    WriteFile(install_ + "/setup", "program");
-    WriteFile(install_ + "/Setup.ini", "");
-    WriteFile(install_ + "/bin/locked", "x");
+    WriteText(install_ + "/setup", "program");
+    WriteText(install_ + "/Setup.ini", "");
+    WriteText(install_ + "/bin/locked", "x");
     std::filesystem::create_directories(install_ + "/bin");
   }
   std::string Log(const std::string& del) {
@@ -80,7 +80,7 @@ class LeftoverTest : public UninstallTest {
 
 TEST_F(LeftoverTest, ShowErrorListsWhatIsLeft) {
   WriteIni(Log("ShowError=1\n"));
-  WriteFile(install_ + "/notes.txt", "mine");
+  WriteText(install_ + "/notes.txt", "mine");
   ASSERT_TRUE(ShowLeftoverMessage(*context_));
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].caption, "Delete files and folders");
@@ -110,9 +110,9 @@ TEST_F(LeftoverTest, RebootSchedulesEveryItemAndThePrograms) {
 TEST_F(LeftoverTest, FolderWithOnlySetupAndHiddenEntriesIsNoLeftover) {
   WriteIni(Log("ShowError=1\n"));
   std::filesystem::remove_all(install_ + "/bin");
-  WriteFile(install_ + "/.hidden", "");
+  WriteText(install_ + "/.hidden", "");
   EXPECT_EQ(ListLeftovers(*context_, nullptr), 0u);
-  WriteFile(install_ + "/notes.txt", "mine");
+  WriteText(install_ + "/notes.txt", "mine");
   EXPECT_EQ(ListLeftovers(*context_, nullptr), install_.size() + 1);
 }
 
@@ -126,7 +126,7 @@ TEST_F(LeftoverTest, NothingShownWithoutShowErrorOrReboot) {
 TEST_F(LeftoverTest, WithoutAnInstallFolderRelativeEntriesAreLeftAlone) {
   // No [Root] Named: a pattern would resolve in whatever folder setup runs in.
   WriteIni("[Del]\n0=*.*\n[DirRemove]\n1=bin\n[CopiedFile]\nCount=1\n0=relative.txt\n");
-  WriteFile(package_ + "/bin/keep", "x");
+  WriteText(package_ + "/bin/keep", "x");
   const std::filesystem::path previous = std::filesystem::current_path();
   ASSERT_EQ(chdir(package_.c_str()), 0);
   DeleteInstalledFiles(*context_);

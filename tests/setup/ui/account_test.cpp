@@ -12,19 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include "program_run.h"
 #include "setup/desktop_assoc.h"
 #include "setup/desktop_entry.h"
-#include "tests/setup/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using program_run::EntriesUnder;
-using program_run::FreshAccount;
-using program_run::GiveToRunner;
-using program_run::ReadText;
-using program_run::RunResult;
-using program_run::WaitFor;
+using test_support::EntriesUnder;
+using test_support::FreshAccount;
+using test_support::GiveToRunner;
+using test_support::ReadText;
+using test_support::RunResult;
+using test_support::WaitFor;
 
 constexpr std::chrono::seconds kGone(60);
 
@@ -292,18 +292,12 @@ TEST_F(AccountTest, NothingIsRegisteredForAnInstallThatFailed) {
 // and the uninstall ends as it would elsewhere.
 TEST_F(AccountTest, UninstallDeletesWhereThereIsNoTrash) {
   const std::string shm = "/dev/shm";
-  char pattern[] = "/dev/shm/setup-account-XXXXXX";
-  if (!fs::is_directory(shm) || mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm";
-  const std::string programs = pattern;
+  if (!fs::is_directory(shm)) GTEST_SKIP() << "no /dev/shm";
+  const test_support::TempFolder folder("setup-account", shm);
+  if (folder.path().empty()) GTEST_SKIP() << "no /dev/shm";
+  const std::string programs = folder.path();
   chmod(programs.c_str(), 0755);
   GiveToRunner(programs);
-  struct Cleanup {
-    std::string path;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } cleanup{programs};
   {
     // Only meaningful where the trash really refuses.
     const std::string probe = programs + "/probe";

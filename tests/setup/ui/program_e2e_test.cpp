@@ -1,21 +1,18 @@
 // The built setup program as a user runs it, without a display, in a private HOME, XDG
 // folders and registry: an automatic installation, the uninstall the installed copy
 // runs with "uninstall", its self-removal, and runs that have nothing to do.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include "program_run.h"
 #include "tests/setup/setup_test_env.h"
 
 namespace {
@@ -24,11 +21,14 @@ namespace fs = std::filesystem;
 using setup_test::ReadText;
 using setup_test::WriteText;
 
+// Long enough for a run and for the removal it leaves behind, under load.
+constexpr std::chrono::seconds kRunLimit(120);
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/setupui-e2e-XXXXXX";
-    root_ = mkdtemp(pattern);
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     home_ = root_ + "/home";
     package_ = root_ + "/package";
     fs::create_directories(home_);
@@ -37,54 +37,32 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(fs::exists(built)) << built;
     fs::copy_file(built, package_ + "/setup");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   // Runs a program with the private environment and no display; returns its exit code.
+  // What it writes goes to stderr.txt in the test's folder.
   int Run(const std::vector<std::string>& args, const std::string& folder,
-          const std::vector<std::string>& extra_env = {}) {
-    std::vector<std::string> env = extra_env;
-    env.insert(env.end(), {
-                              "HOME=" + home_,
-                              "XDG_DATA_HOME=" + home_ + "/.local/share",
-                              "XDG_CONFIG_HOME=" + home_ + "/.config",
-                              "XDG_CACHE_HOME=" + home_ + "/.cache",
-                              "XDG_RUNTIME_DIR=" + root_,
-                              "REGISTRY_HOME=" + root_ + "/registry",
-                              "SETUP_REBOOT_LOG=" + root_ + "/reboot.log",
-                              "PATH=/usr/bin:/bin",
-                              "LANG=C.UTF-8",
-                          });
-    std::vector<char*> envp, argv;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const std::string log = root_ + "/stderr.txt";
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          const std::map<std::string, std::string>& extra_env = {}) {
+    std::map<std::string, std::string> env = {
+        {"HOME", home_},
+        {"XDG_DATA_HOME", home_ + "/.local/share"},
+        {"XDG_CONFIG_HOME", home_ + "/.config"},
+        {"XDG_CACHE_HOME", home_ + "/.cache"},
+        {"XDG_RUNTIME_DIR", root_},
+        {"REGISTRY_HOME", root_ + "/registry"},
+        {"SETUP_REBOOT_LOG", root_ + "/reboot.log"},
+        {"PATH", "/usr/bin:/bin"},
+        {"LANG", "C.UTF-8"},
+    };
+    for (const auto& [name, value] : extra_env) env[name] = value;
+    const test_support::RunResult run = test_support::RunProgram(args, env, folder, kRunLimit);
+    std::ofstream(root_ + "/stderr.txt", std::ios::binary | std::ios::app) << run.output;
+    return run.exit_code;
   }
 
-  static bool WaitUntilGone(const std::string& path, int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (!fs::exists(path)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return !fs::exists(path);
+  static bool WaitUntilGone(const std::string& path) {
+    return test_support::WaitFor([&] { return !fs::exists(path); }, kRunLimit);
   }
 
+  test_support::TempFolder folder_{"setupui-e2e"};
   std::string root_, home_, package_;
 };
 
@@ -112,8 +90,8 @@ TEST_F(ProgramTest, InstallsThenUninstallsAndRemovesItself) {
   EXPECT_FALSE(fs::exists(installed + "/app.txt"));
   // The "remove" run it started waits a moment before it deletes the program file.
   EXPECT_TRUE(fs::exists(installed + "/setup"));
-  EXPECT_TRUE(WaitUntilGone(installed + "/setup", 30));
-  EXPECT_TRUE(WaitUntilGone(installed, 30));
+  EXPECT_TRUE(WaitUntilGone(installed + "/setup"));
+  EXPECT_TRUE(WaitUntilGone(installed));
   const std::string trash = home_ + "/.local/share/Trash";
   EXPECT_TRUE(fs::exists(trash + "/files/Setup.ini"));
   EXPECT_NE(ReadText(trash + "/info/Setup.ini.trashinfo").find("Path="), std::string::npos);
@@ -159,7 +137,7 @@ TEST_F(ProgramTest, ScreenshotHarnessPicturesTheDialogAndTheProgramHasNoSuchSwit
       3);
 
   const std::string ignored = root_ + "/ignored.png";
-  EXPECT_EQ(Run({"./setup"}, package_, {"SETUP_SCREENSHOT=" + ignored}), 0);
+  EXPECT_EQ(Run({"./setup"}, package_, {{"SETUP_SCREENSHOT", ignored}}), 0);
   EXPECT_FALSE(fs::exists(ignored));
   EXPECT_FALSE(fs::exists(home_ + "/.local/opt/Demo"));
 }

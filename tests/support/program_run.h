@@ -24,11 +24,7 @@
 #include "files.h"
 #include "tests/platform/other_user.h"
 
-namespace program_run {
-
-namespace fs = std::filesystem;
-
-using test_support::ReadText;
+namespace test_support {
 
 struct RunResult {
   int exit_code = -1;  // -1: did not end in time or did not start
@@ -121,9 +117,9 @@ bool WaitFor(Pred done, std::chrono::seconds timeout) {
 inline std::vector<std::string> EntriesUnder(const std::string& folder) {
   std::vector<std::string> entries;
   std::error_code ec;
-  if (!fs::exists(folder, ec)) return entries;
-  for (auto it = fs::recursive_directory_iterator(folder, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  if (!std::filesystem::exists(folder, ec)) return entries;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     entries.push_back(it->path().string());
   }
   return entries;
@@ -133,12 +129,10 @@ inline std::vector<std::string> EntriesUnder(const std::string& folder) {
 // to the runner, and the environment a login would give (no display).
 class FreshAccount {
  public:
-  FreshAccount() {
-    char pattern[] = "/tmp/setup-account-XXXXXX";
-    root = mkdtemp(pattern);
+  FreshAccount() : root(folder_.path()) {
     chmod(root.c_str(), 0755);
     home = root + "/home";
-    fs::create_directories(home);
+    std::filesystem::create_directories(home);
     GiveToRunner(home);
     data = home + "/.local/share";
     config = home + "/.config";
@@ -155,21 +149,13 @@ class FreshAccount {
         {"TMPDIR", home},
     };
   }
-  ~FreshAccount() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root, ec);
-  }
   FreshAccount(const FreshAccount&) = delete;
   FreshAccount& operator=(const FreshAccount&) = delete;
 
   // A folder of the tree that the runner owns (a package the user unpacked).
   std::string UserFolder(const std::string& name) const {
     const std::string path = root + "/" + name;
-    fs::create_directories(path);
+    std::filesystem::create_directories(path);
     GiveToRunner(path);
     return path;
   }
@@ -179,9 +165,13 @@ class FreshAccount {
     return RunProgram(argv, env, folder, timeout, true, file_size_limit);
   }
 
+ private:
+  TempFolder folder_{"setup-account"};
+
+ public:
   std::string root, home, data, config;
   std::map<std::string, std::string> env;
   rlim_t file_size_limit = 0;  // for Run: 0 = none
 };
 
-}  // namespace program_run
+}  // namespace test_support
