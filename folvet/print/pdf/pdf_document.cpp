@@ -113,11 +113,40 @@ std::string Deflate(const std::string& data, int level) {
   return out;
 }
 
-// Threads that deflate page contents in the order they are handed over. Without
-// threads (none could be started) the work is done at once on the caller's thread.
+// One zlib stream used again and again: setting up a stream for every page costs more
+// than deflating the page (its quarter megabyte of tables is allocated and cleared).
+class Deflater {
+ public:
+  explicit Deflater(int level) { ok_ = deflateInit(&z_, level) == Z_OK; }
+  ~Deflater() {
+    if (ok_) deflateEnd(&z_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  std::string Pack(const std::string& data) {
+    if (!ok_ || deflateReset(&z_) != Z_OK) return {};
+    std::string out(deflateBound(&z_, static_cast<uLong>(data.size())), '\0');
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z_.avail_in = static_cast<uInt>(data.size());
+    z_.next_out = reinterpret_cast<Bytef*>(out.data());
+    z_.avail_out = static_cast<uInt>(out.size());
+    deflate(&z_, Z_FINISH);
+    out.resize(z_.total_out);
+    return out;
+  }
+
+ private:
+  z_stream z_{};
+  bool ok_ = false;
+};
+
+// Threads that deflate page contents in the order they are handed over, each with its
+// own stream. Without threads (none could be started) the work is done at once on the
+// caller's thread.
 class DeflateWorkers {
  public:
-  DeflateWorkers() {
+  explicit DeflateWorkers(int level) : level_(level), inline_(level) {
     const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     try {
       for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Run(); });
@@ -135,12 +164,11 @@ class DeflateWorkers {
   }
   std::size_t threads() const { return threads_.size(); }
 
-  std::future<std::string> Deflate(std::string data, int level) {
-    std::packaged_task<std::string()> job(
-        [data = std::move(data), level] { return pdf::Deflate(data, level); });
+  std::future<std::string> Deflate(std::string data) {
+    Job job([data = std::move(data)](Deflater& deflater) { return deflater.Pack(data); });
     std::future<std::string> result = job.get_future();
     if (threads_.empty()) {
-      job();
+      job(inline_);
       return result;
     }
     {
@@ -152,9 +180,12 @@ class DeflateWorkers {
   }
 
  private:
+  using Job = std::packaged_task<std::string(Deflater&)>;
+
   void Run() {
+    Deflater deflater(level_);
     for (;;) {
-      std::packaged_task<std::string()> job;
+      Job job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
@@ -162,13 +193,15 @@ class DeflateWorkers {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      job();
+      job(deflater);
     }
   }
 
+  const int level_;
+  Deflater inline_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::packaged_task<std::string()>> jobs_;
+  std::deque<Job> jobs_;
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };
@@ -244,14 +277,14 @@ void PdfDocument::WriteStream(int id, const std::string& dict, const std::string
 }
 
 void PdfDocument::AddPage(double width, double height, std::string content, int resources_id) {
-  if (!workers_) workers_ = std::make_unique<DeflateWorkers>();
+  if (!workers_) workers_ = std::make_unique<DeflateWorkers>(kPageDeflateLevel);
   PendingPage page;
   page.content_id = NewObject();
   page.page_id = NewObject();
   page.page = "<</Type/Page/Parent " + std::to_string(pages_id_) + " 0 R/MediaBox[0 0 " +
               Num(width) + " " + Num(height) + "]/Resources " + std::to_string(resources_id) +
               " 0 R/Contents " + std::to_string(page.content_id) + " 0 R>>";
-  page.packed = workers_->Deflate(std::move(content), kPageDeflateLevel);
+  page.packed = workers_->Deflate(std::move(content));
   pages_.push_back(page.page_id);
   pending_.push_back(std::move(page));
   // Enough pages in flight to keep every worker busy while this thread lays out more.

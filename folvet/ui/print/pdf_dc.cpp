@@ -287,6 +287,10 @@ pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std:
 }
 
 PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
+  const bool one_byte = text.size() == 1 && static_cast<unsigned char>(text[0]) < 128;
+  if (one_byte) {
+    if (BodyGlyph* known = ascii_glyphs_[static_cast<unsigned char>(text[0])]) return *known;
+  }
   auto it = body_glyphs_.find(text);
   if (it != body_glyphs_.end()) return it->second;
   BodyGlyph g;
@@ -300,7 +304,10 @@ PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
       g.advance = g.font->Advance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
     }
   }
-  return body_glyphs_.emplace(text, g).first->second;
+  BodyGlyph& added = body_glyphs_.emplace(text, g).first->second;
+  // Entries of an unordered_map stay where they are when it grows.
+  if (one_byte) ascii_glyphs_[static_cast<unsigned char>(text[0])] = &added;
+  return added;
 }
 
 void PdfDc::Decorate(const QFont& font, double x1, double x2, double baseline) {
@@ -328,6 +335,7 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     body_scale_ = HScale(font);
     body_style_ = Synthetic(font, body_raw_.pixelSize());
     body_glyphs_.clear();
+    ascii_glyphs_.fill(nullptr);
   }
   placed_.clear();
   std::vector<const platform::CellGlyph*> others;
@@ -346,14 +354,15 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     if (placed_.empty()) run_left = left;
     run_right = right;
     if (!g.fit_done) {
-      // The glyph's width in this face becomes the width of its cell.
+      // The glyph's width in this face becomes the width of its cell (the first time only:
+      // after that its advance in the font stays as it is).
       g.font->Fit(g.gid, (right - left) * 1000.0 / size / (body_scale_ / 100.0));
+      g.fitted_advance = g.font->Advance(g.gid) * size / 1000.0 * body_scale_ / 100.0;
       g.fit_done = true;
     }
     // What the width does not cover (another cell count than the first time, rounding),
     // the character spacing does.
-    const double spacing =
-        right - left - g.font->Advance(g.gid) * size / 1000.0 * body_scale_ / 100.0;
+    const double spacing = right - left - g.fitted_advance;
     placed_.push_back(
         {g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size, spacing});
   }

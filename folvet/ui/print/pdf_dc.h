@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,7 +64,8 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
     pdf::PdfFont* font = nullptr;  // null: the body font lacks it
     bool fit_done = false;
     std::uint32_t gid = 0;
-    double advance = 0;  // the glyph's own, in device units
+    double advance = 0;         // the glyph's own, in device units
+    double fitted_advance = 0;  // its advance in the document's font once fitted
   };
   BodyGlyph& Lookup(const std::string& text);
   // The document's font for glyph `gid` of `raw`, noted as used for `text`; a face whose
@@ -108,6 +110,9 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   bool laid_valid_ = false;
   pdf::SyntheticStyle laid_style_;
   std::unordered_map<std::string, BodyGlyph> body_glyphs_;
+  // The entries of body_glyphs_ for one-byte characters, looked up without hashing
+  // (most cells of most texts); null until looked up.
+  std::array<BodyGlyph*, 128> ascii_glyphs_{};
   std::vector<pdf::PlacedGlyph> placed_;
 };
 
