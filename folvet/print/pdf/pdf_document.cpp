@@ -99,20 +99,6 @@ std::string TextString(const std::string& utf8) {
   return out + ">";
 }
 
-std::string Deflate(const std::string& data, int level) {
-  z_stream z{};
-  if (deflateInit(&z, level) != Z_OK) return {};
-  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // One zlib stream used again and again: setting up a stream for every page costs more
 // than deflating the page (its quarter megabyte of tables is allocated and cleared).
 class Deflater {
@@ -140,6 +126,10 @@ class Deflater {
   z_stream z_{};
   bool ok_ = false;
 };
+
+std::string Deflate(const std::string& data, int level) {
+  return Deflater(level).Pack(data);
+}
 
 // Threads that deflate page contents in the order they are handed over, each with its
 // own stream. Without threads (none could be started) the work is done at once on the
