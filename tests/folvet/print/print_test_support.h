@@ -25,6 +25,7 @@
 #include "folvet/ui/print/printing.h"
 #include "folvet/ui/tray_icon.h"
 #include "folvet_test_app.h"
+#include "pdf_words.h"
 #include "platform/registry.h"
 #include "scripted_dialogs.h"
 
@@ -107,58 +108,11 @@ class A4SheetsTest : public ::testing::Test {
   int lps = 0;
 };
 
-// One word of `pdftotext -bbox`, in points from the page's top-left corner.
-struct PdfWord {
-  int page = 0;  // from 0
-  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-  std::string text;
-};
-
-inline std::string RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(60000);
-  return p.readAllStandardOutput().toStdString();
-}
-
-inline int PdfPages(const std::string& pdf) {
-  const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
-  QRegularExpressionMatch m =
-      QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromStdString(info));
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-inline std::vector<PdfWord> PdfWords(const std::string& pdf) {
-  const QString html =
-      QString::fromStdString(RunTool("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"}));
-  std::vector<PdfWord> words;
-  int page = -1;
-  static const QRegularExpression word_re(
-      "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-      "yMax=\"([\\d.]+)\">(.*)</word>");
-  for (const QString& line : html.split('\n')) {
-    if (line.contains("<page ")) ++page;
-    QRegularExpressionMatch m = word_re.match(line);
-    if (!m.hasMatch()) continue;
-    PdfWord w;
-    w.page = page;
-    w.x_min = m.captured(1).toDouble();
-    w.y_min = m.captured(2).toDouble();
-    w.x_max = m.captured(3).toDouble();
-    w.y_max = m.captured(4).toDouble();
-    w.text = m.captured(5)
-                 .replace("&amp;", "&")
-                 .replace("&lt;", "<")
-                 .replace("&gt;", ">")
-                 .replace("&quot;", "\"")
-                 .toStdString();
-    words.push_back(w);
-  }
-  return words;
-}
-
-inline std::string PdfText(const std::string& pdf) {
-  return RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-}
+// Reading PDFs back with the poppler tools.
+using test_support::PdfPages;
+using test_support::PdfText;
+using test_support::PdfWord;
+using test_support::PdfWords;
+using test_support::RunTool;
 
 }  // namespace folvet::print_testing

@@ -21,6 +21,7 @@
 #include "folvet/outputset/device_set_dlg.h"
 #include "folvet/ui/print/printers.h"
 #include "folvet_program.h"
+#include "pdf_words.h"
 #include "platform/registry.h"
 #include "resident_fixture.h"
 
@@ -29,41 +30,11 @@ namespace {
 
 using test_support::kFolvetProgram;
 
-// A word of `pdftotext -bbox` output and where it stands on its page.
-struct Word {
-  std::string text;
-  double x = 0, y = 0;
-  int page = 0;
-};
+using test_support::PdfWord;
+using test_support::PdfWords;
 
-std::vector<Word> ReadWords(const QString& pdf) {
-  QProcess p;
-  p.start("pdftotext", {"-bbox", pdf, "-"});
-  p.waitForFinished(30000);
-  std::vector<Word> words;
-  int page = 0;
-  std::istringstream in(p.readAllStandardOutput().toStdString());
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("<page ") != std::string::npos) ++page;
-    const std::size_t start = line.find("<word ");
-    if (start == std::string::npos) continue;
-    auto attr = [&](const char* name) {
-      const std::size_t at = line.find(std::string(name) + "=\"");
-      return at == std::string::npos ? 0.0 : std::stod(line.substr(at + std::strlen(name) + 2));
-    };
-    Word w;
-    w.x = attr("xMin");
-    w.y = attr("yMin");
-    w.page = page;
-    const std::size_t open = line.find('>', start) + 1;
-    w.text = line.substr(open, line.find("</word>") - open);
-    words.push_back(w);
-  }
-  return words;
-}
-
-const Word* Find(const std::vector<Word>& words, const std::string& text) {
-  for (const Word& w : words)
+const PdfWord* Find(const std::vector<PdfWord>& words, const std::string& text) {
+  for (const PdfWord& w : words)
     if (w.text == text) return &w;
   return nullptr;
 }
@@ -157,17 +128,17 @@ TEST_F(ResidentProgramTest, ThreeFilesArePrintedInTwoColumnsAndLeaveTheFolder) {
                           << program_.readAllStandardError().toStdString();
   EXPECT_EQ(Pdfs(), (QStringList{"first.txt.pdf", "second doc.txt.pdf", "三番目.txt.pdf"}));
   for (const QString& pdf : Pdfs()) {
-    const std::vector<Word> words = ReadWords(pdfs_ + "/" + pdf);
-    const Word* top_left = Find(words, "L001");
-    const Word* last_left = Find(words, "L064");
-    const Word* top_right = Find(words, "L065");
-    const Word* last = Find(words, "L100");
+    const std::vector<PdfWord> words = PdfWords((pdfs_ + "/" + pdf).toStdString());
+    const PdfWord* top_left = Find(words, "L001");
+    const PdfWord* last_left = Find(words, "L064");
+    const PdfWord* top_right = Find(words, "L065");
+    const PdfWord* last = Find(words, "L100");
     ASSERT_TRUE(top_left && last_left && top_right && last) << pdf.toStdString();
-    EXPECT_EQ(top_right->page, 1);
-    EXPECT_NEAR(top_right->y, top_left->y, 1.0);
-    EXPECT_GT(top_right->x, top_left->x + 100);
-    EXPECT_GT(last_left->y, top_left->y);
-    EXPECT_NEAR(last->x, top_right->x, 1.0);
+    EXPECT_EQ(top_right->page, 0);  // the first page
+    EXPECT_NEAR(top_right->y_min, top_left->y_min, 1.0);
+    EXPECT_GT(top_right->x_min, top_left->x_min + 100);
+    EXPECT_GT(last_left->y_min, top_left->y_min);
+    EXPECT_NEAR(last->x_min, top_right->x_min, 1.0);
   }
 }
 
@@ -185,7 +156,7 @@ TEST_F(ResidentProgramTest, FileWrittenSlowlyIsPrintedOnceAndComplete) {
   Write("after.txt", "after");
   ASSERT_TRUE(WaitFor(2)) << program_.readAllStandardError().toStdString();
   EXPECT_EQ(Pdfs(), (QStringList{"after.txt.pdf", "slow.txt.pdf"}));
-  const std::vector<Word> words = ReadWords(pdfs_ + "/slow.txt.pdf");
+  const std::vector<PdfWord> words = PdfWords((pdfs_ + "/slow.txt.pdf").toStdString());
   EXPECT_TRUE(Find(words, "L001"));
   EXPECT_TRUE(Find(words, "L060"));
 }
