@@ -96,7 +96,12 @@ class FilterJobClient : public PrintJobClient {
     RenderSheet(dc, set_, geometry_, SheetSource{&doc_.m_lines, &doc_.m_fileStatus},
                 (info.nCurPage - 1) % sheets_, doc_.code_page());
   }
-  void OnPagePrinted(int) override {}
+  // Progress for the server's job state, every 100 sheets.
+  void OnPagePrinted(int printed) override {
+    if (printed % 100 == 0)
+      Message("INFO",
+              res::FormatString(res::LoadString(res::IDS_FILTER_DONE), std::to_string(printed)));
+  }
   bool ContinueJob() override { return !g_cancelled; }
 
  private:

@@ -207,6 +207,35 @@ TEST_F(CupsFilterTest, BadArgumentsFailWithAnErrorLineAndNoOutput) {
   }
 }
 
+TEST_F(CupsFilterTest, CancelledJobStopsAndLeavesNothing) {
+  // Long enough that the job is still drawing when the server cancels it.
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += "cancel me " + std::to_string(i) + "\n";
+  const std::string input = Write("long.txt", text);
+  QProcess p;
+  p.setProcessEnvironment(FilterEnvironment());
+  p.start(kFilter, {"1", "u", "long.txt", "1", "", QString::fromStdString(input)});
+  ASSERT_TRUE(p.waitForStarted(60000));
+  // The filter reports its progress every 100 sheets: it is drawing.
+  std::string err;
+  QElapsedTimer clock;
+  clock.start();
+  p.setReadChannel(QProcess::StandardError);
+  while (err.find("INFO:") == std::string::npos && clock.elapsed() < 120000 &&
+         p.state() == QProcess::Running) {
+    p.waitForReadyRead(1000);
+    err += p.readAllStandardError().toStdString();
+  }
+  ASSERT_NE(err.find("INFO:"), std::string::npos) << "no progress within 120 s: " << err;
+  p.terminate();  // what the server does to cancel a job
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << "no part of a PDF";
+  EXPECT_NE(ErrorLines(err + p.readAllStandardError().toStdString()), "");
+  EXPECT_TRUE(QDir(dir.path() + "/tmp").isEmpty()) << "the job's folder goes";
+}
+
 // --- through the private CUPS server -------------------------------------------------
 
 std::string EnvText(const char* name) {
