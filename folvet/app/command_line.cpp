@@ -136,7 +136,7 @@ CommandLineResult RunProgramOptions(const ProgramOptions& options, CommandLineHo
   return result;
 }
 
-ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool stdin_is_terminal) {
+ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool stdin_has_text) {
   enum : int { kTitle = 256, kListSets, kHelp, kVersion };
   static const option kLongOptions[] = {{"set", required_argument, nullptr, 's'},
                                         {"print", no_argument, nullptr, 'p'},
@@ -222,7 +222,7 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool st
           return t.size() > 1 && t[0] == '/' && t.find('/', 1) != std::string::npos;
         });
     if (files + slash_paths == 0) {
-      if (stdin_is_terminal) return usage_error(res::IDS_CLI_NOTHING_TO_PRINT, "");
+      if (!stdin_has_text) return usage_error(res::IDS_CLI_NOTHING_TO_PRINT, "");
       options.line.push_back("-");
     } else if (!options.output.empty() && files + slash_paths > 1) {
       return usage_error(res::IDS_CLI_ONE_FILE_FOR_OUTPUT, "");

@@ -72,9 +72,10 @@ struct ProgramOptions {
 };
 
 // Reads the arguments after the program's path. With --print and no file, standard
-// input is read when it is not a terminal (`stdin_is_terminal` false); otherwise there
-// is nothing to print, a usage error. Uses getopt_long: one caller at a time.
-ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool stdin_is_terminal);
+// input is read when it brings text (`stdin_has_text`: a pipe or a file, not a terminal
+// or /dev/null); otherwise there is nothing to print, a usage error. Uses getopt_long:
+// one caller at a time.
+ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool stdin_has_text);
 
 // Works through a parsed line: the -s set is loaded first; with `print` every file is
 // printed quietly and closed as soon as it opened, and the run ends afterwards. A "-"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
@@ -41,6 +42,11 @@ int TakeShowCommandFromEnvironment() {
     unsetenv("WINDOW_SHOW_COMMAND");
   }
   return show;
+}
+
+bool StandardInputHasText() {
+  struct stat st {};
+  return fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
 }
 
 CFolvetApp::CFolvetApp(platform::Registry& registry, PrinterSystem& printers, Dialogs& dialogs,
@@ -115,7 +121,7 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
   // args[0] is the program itself; the line proper follows it.
   const std::vector<std::string> line(args.empty() ? args.begin() : args.begin() + 1, args.end());
   // The start-up shell has answered --help, --version, --list-sets and usage errors.
-  const ProgramOptions options = ParseProgramOptions(line, isatty(STDIN_FILENO));
+  const ProgramOptions options = ParseProgramOptions(line, StandardInputHasText());
   pdf_to_stdout_ = options.output == "-";
   std::string output = options.output;
   if (pdf_to_stdout_) output = RunFolder().empty() ? "" : RunFolder() + "/stdout.pdf";

@@ -55,6 +55,9 @@ enum ShowCommand {
 // removed from the environment so programs started later do not inherit it. Normal
 // when absent or not a number.
 int TakeShowCommandFromEnvironment();
+// Whether standard input brings text to print: a pipe or a redirected file (not a
+// terminal, /dev/null or nothing).
+bool StandardInputHasText();
 
 class CFolvetApp : public QObject,
                    public CCmdTarget,

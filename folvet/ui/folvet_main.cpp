@@ -1,6 +1,5 @@
 #include "folvet/ui/folvet_main.h"
 
-#include <unistd.h>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -53,7 +52,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
 int RunFolvet(int argc, char** argv, const std::function<void(CFolvetApp& app)>& started) {
   std::vector<std::string> args(argv, argv + argc);
   const ProgramOptions options =
-      ParseProgramOptions({args.begin() + 1, args.end()}, isatty(STDIN_FILENO));
+      ParseProgramOptions({args.begin() + 1, args.end()}, StandardInputHasText());
   switch (options.action) {
     case ProgramOptions::Action::kHelp:
       std::fputs(UsageText().c_str(), stdout);

@@ -161,7 +161,7 @@ TEST(ProgramOptionsTest, OptionsBesideTheSlashTokens) {
   const struct {
     const char* what;
     std::vector<std::string> args;
-    bool terminal;  // standard input is a terminal
+    bool terminal;  // standard input brings no text (a terminal, /dev/null)
     Action action;
     std::vector<std::string> line;
     std::string set, output, printer, title;
@@ -351,7 +351,7 @@ TEST(ProgramOptionsTest, OptionsBesideTheSlashTokens) {
        false},
   };
   for (const auto& c : cases) {
-    const ProgramOptions o = ParseProgramOptions(c.args, c.terminal);
+    const ProgramOptions o = ParseProgramOptions(c.args, !c.terminal);
     ASSERT_EQ(o.action, c.action) << c.what << ": " << o.error;
     if (c.action == Action::kUsageError) {
       EXPECT_FALSE(o.error.empty()) << c.what;
@@ -368,11 +368,11 @@ TEST(ProgramOptionsTest, OptionsBesideTheSlashTokens) {
 }
 
 TEST(ProgramOptionsTest, UsageErrorsNameTheOption) {
-  EXPECT_NE(ParseProgramOptions({"-x"}, true).error.find("-x"), std::string::npos);
-  EXPECT_NE(ParseProgramOptions({"--colour"}, true).error.find("--colour"), std::string::npos);
-  EXPECT_NE(ParseProgramOptions({"--set"}, true).error.find("--set"), std::string::npos);
+  EXPECT_NE(ParseProgramOptions({"-x"}, false).error.find("-x"), std::string::npos);
+  EXPECT_NE(ParseProgramOptions({"--colour"}, false).error.find("--colour"), std::string::npos);
+  EXPECT_NE(ParseProgramOptions({"--set"}, false).error.find("--set"), std::string::npos);
   // A second parse starts afresh (getopt keeps state between calls).
-  EXPECT_EQ(ParseProgramOptions({"-p", "a.txt"}, true).action, ProgramOptions::Action::kRun);
+  EXPECT_EQ(ParseProgramOptions({"-p", "a.txt"}, false).action, ProgramOptions::Action::kRun);
 }
 
 TEST(ProgramOptionsTest, PrintEachFileQuietlyThenQuit) {
@@ -407,7 +407,7 @@ TEST(ProgramOptionsTest, PrintEachFileQuietlyThenQuit) {
   };
   for (const auto& c : cases) {
     FakeHost host;
-    const ProgramOptions options = ParseProgramOptions(c.args, false);
+    const ProgramOptions options = ParseProgramOptions(c.args, true);
     ASSERT_EQ(options.action, ProgramOptions::Action::kRun) << c.what << options.error;
     const CommandLineResult result = RunProgramOptions(options, host);
     EXPECT_THAT(host.log, ElementsAreArray(c.log)) << c.what;

@@ -130,6 +130,16 @@ TEST(ProgramOptions, StandardInputPrintsUnderItsTitle) {
   }
 }
 
+TEST(ProgramOptions, PrintWithoutFileOrPipeIsAUsageError) {
+  // A cron job or a desktop launcher has no text on standard input: nothing is printed.
+  FolvetProgram program;
+  program.process().setStandardInputFile(QProcess::nullDevice());
+  const Outcome run = RunFolvet(program, {"-p", "-s", "A4Port2"}, {}, false);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(run.err.empty());
+  EXPECT_TRUE(program.PdfFolder().isEmpty());
+}
+
 TEST(ProgramOptions, OutputGoesToThePathOrStandardOutput) {
   FolvetProgram program;
   const QString a = program.Write("report.txt", "report body\r\n");
