@@ -25,6 +25,7 @@ class FakeHost : public folvet::CommandLineHost {
   }
   void CloseDocument(void* document) override { FUZZ_CHECK(document == &documents); }
   bool IsExistingFile(const std::string& path) override { return Exists(path); }
+  void* OpenStandardInput(const std::string&) override { return &documents; }
   static bool Exists(const std::string& path) {
     return path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
   }

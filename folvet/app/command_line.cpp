@@ -1,8 +1,12 @@
 #include "folvet/app/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 
 #include "folvet/outputset/device_set_dlg.h"
+#include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
 
 namespace folvet {
 namespace {
@@ -26,6 +30,13 @@ Switch FindSwitch(const std::string& token) {
     if (SameSetName(token, s.text)) return s.value;
   }
   return Switch::kNone;
+}
+
+// A "/" token that is no switch names a file when the file exists or the token holds a
+// second "/" (set names never do).
+bool IsPathToken(const std::string& token, CommandLineHost& host) {
+  return token.size() > 1 &&
+         (host.IsExistingFile(token) || token.find('/', 1) != std::string::npos);
 }
 
 }  // namespace
@@ -56,21 +67,38 @@ std::vector<std::string> TokenizeCommandText(const std::string& text) {
 }
 
 CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLineHost& host) {
+  ProgramOptions options;
+  options.line = args;
+  return RunProgramOptions(options, host);
+}
+
+CommandLineResult RunProgramOptions(const ProgramOptions& options, CommandLineHost& host) {
   CommandLineResult result;
-  bool quiet = false;
+  bool quiet = options.print;
   void* document = nullptr;
   auto choose_set = [&](const std::string& name) {
     result.set_chosen = true;
     host.LoadSet(name);
   };
+  auto open = [&](void* opened) {
+    document = opened;
+    if (!document) {
+      result.failed = true;
+    } else if (options.print) {
+      if (!host.PrintFirstView(document, true)) result.failed = true;
+      host.CloseDocument(document);
+      document = nullptr;
+    }
+  };
   auto open_file = [&](const std::string& path) {
     // A document takes its lines from the set current when it opens.
     if (!result.set_chosen) choose_set(std::string());
-    document = host.OpenDocument(path);
-    if (!document) result.failed = true;
+    open(path == "-" ? host.OpenStandardInput(options.title) : host.OpenDocument(path));
   };
 
-  for (const std::string& token : args) {
+  if (!options.set.empty()) choose_set(options.set);
+  if (options.print) result.quit_at_end = true;
+  for (const std::string& token : options.line) {
     if (token.empty()) continue;
     if (token[0] != '/') {
       open_file(token);
@@ -96,8 +124,7 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLi
       case Switch::kNone:
         // A missing "/tmp/x.txt" is a path all the same: it is reported as missing rather
         // than becoming an output set whose key could never be chosen again.
-        if (token.size() > 1 &&
-            (host.IsExistingFile(token) || token.find('/', 1) != std::string::npos)) {
+        if (IsPathToken(token, host)) {
           open_file(token);
         } else {
           choose_set(token.substr(1));
@@ -109,6 +136,101 @@ CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLi
   return result;
 }
 
+ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool stdin_has_text) {
+  enum : int { kTitle = 256, kListSets, kHelp, kVersion };
+  static const option kLongOptions[] = {{"set", required_argument, nullptr, 's'},
+                                        {"print", no_argument, nullptr, 'p'},
+                                        {"output", required_argument, nullptr, 'o'},
+                                        {"printer", required_argument, nullptr, 'P'},
+                                        {"title", required_argument, nullptr, kTitle},
+                                        {"list-sets", no_argument, nullptr, kListSets},
+                                        {"help", no_argument, nullptr, kHelp},
+                                        {"version", no_argument, nullptr, kVersion},
+                                        {nullptr, 0, nullptr, 0}};
+  ProgramOptions options;
+  // getopt_long wants a writable argv; it may reorder the pointers, not the strings.
+  std::vector<std::string> storage;
+  storage.reserve(args.size() + 1);
+  storage.push_back("folvet");
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  auto usage_error = [&](int id, const std::string& arg) {
+    options.action = ProgramOptions::Action::kUsageError;
+    options.error = res::FormatString(res::LoadString(id), arg);
+    return options;
+  };
+  optind = 0;  // a fresh scan (GNU: also resets its internal state)
+  opterr = 0;  // the messages are ours
+  // "-" first: non-options come back in order as option 1; ":" first after it: a missing
+  // argument is ':' rather than '?'.
+  const char* const kShort = "-:s:po:P:";
+  int c;
+  while ((c = getopt_long(static_cast<int>(storage.size()), argv.data(), kShort, kLongOptions,
+                          nullptr)) != -1) {
+    switch (c) {
+      case 1:
+        options.line.push_back(optarg);
+        break;
+      case 's':
+        options.set = optarg;
+        break;
+      case 'p':
+        options.print = true;
+        break;
+      case 'o':
+        options.output = optarg;
+        options.print = true;
+        break;
+      case 'P':
+        options.printer = optarg;
+        options.print = true;
+        break;
+      case kTitle:
+        options.title = optarg;
+        break;
+      case kListSets:
+        options.action = ProgramOptions::Action::kListSets;
+        break;
+      case kHelp:
+        options.action = ProgramOptions::Action::kHelp;
+        return options;
+      case kVersion:
+        if (options.action != ProgramOptions::Action::kListSets)
+          options.action = ProgramOptions::Action::kVersion;
+        break;
+      case ':':
+        return usage_error(res::IDS_CLI_MISSING_VALUE, argv[optind - 1]);
+      default:
+        return usage_error(
+            res::IDS_CLI_UNKNOWN_OPTION,
+            optopt ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]));
+    }
+  }
+  // After "--" the rest are files, whatever they look like.
+  for (int i = optind; i < static_cast<int>(storage.size()); ++i) options.line.push_back(argv[i]);
+  if (options.action != ProgramOptions::Action::kRun) return options;
+
+  if (options.print) {
+    const auto files =
+        std::count_if(options.line.begin(), options.line.end(),
+                      [](const std::string& t) { return !t.empty() && t[0] != '/'; });
+    const auto slash_paths =
+        std::count_if(options.line.begin(), options.line.end(), [](const std::string& t) {
+          return t.size() > 1 && t[0] == '/' && t.find('/', 1) != std::string::npos;
+        });
+    if (files + slash_paths == 0) {
+      if (!stdin_has_text) return usage_error(res::IDS_CLI_NOTHING_TO_PRINT, "");
+      options.line.push_back("-");
+    } else if (!options.output.empty() && files + slash_paths > 1) {
+      return usage_error(res::IDS_CLI_ONE_FILE_FOR_OUTPUT, "");
+    }
+  }
+  return options;
+}
+
 EarlyOption FindEarlyOption(const std::vector<std::string>& args) {
   if (args.empty()) return EarlyOption::kNone;
   if (args.front() == "--help") return EarlyOption::kHelp;
@@ -117,14 +239,7 @@ EarlyOption FindEarlyOption(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "使い方: folvet [ファイル | /Print | /Close | /Hide | /Show | /Quit | /出力セット名]...\n"
-         "  ファイル      開く (\"/\" で始まる名前は、そのファイルがあるときファイルとして扱う)\n"
-         "  /Print        直前に開いたファイルを印刷する (/Hide の後はダイアログなし)\n"
-         "  /Close        直前に開いたファイルを閉じる\n"
-         "  /Hide, /Show  以後の /Print をダイアログなし / ありにする\n"
-         "  /Quit         コマンドラインを処理し終えたら終了する\n"
-         "  /出力セット名 その出力セットを使う (\"/\" だけなら Default)\n"
-         "  --help, --version\n";
+  return res::LoadString(res::IDS_CLI_USAGE);
 }
 
 std::string VersionText() {

@@ -1,6 +1,8 @@
 // Folvet's command line: file names open documents, and the switches "/Print", "/Close",
 // "/Hide", "/Show", "/Quit" and "/<set name>" print or close the document just opened,
-// switch quiet printing, end the program afterwards or choose an output set.
+// switch quiet printing, end the program afterwards or choose an output set. Beside
+// them stand POSIX options read with getopt_long (-s, -p, -o, -P, --title, --list-sets,
+// --help, --version), for scripts and pipelines; "-" as a file is standard input.
 //
 // On Linux the shell has already split the line, so each argv element is one token as it
 // stands (quotes and spaces inside it included). TokenizeCommandText splits one whole line
@@ -29,6 +31,9 @@ class CommandLineHost {
   virtual void CloseDocument(void* document) = 0;
   // True when the path names an existing file that is not a folder.
   virtual bool IsExistingFile(const std::string& path) = 0;
+  // Opens the text of standard input as a document named `title`; reports a failure
+  // itself and returns nullptr then.
+  virtual void* OpenStandardInput(const std::string& title) = 0;
 };
 
 struct CommandLineResult {
@@ -51,9 +56,36 @@ std::vector<std::string> TokenizeCommandText(const std::string& text);
 // output set.
 CommandLineResult RunCommandLine(const std::vector<std::string>& args, CommandLineHost& host);
 
+// The POSIX options of a run and the line they leave. Options may stand anywhere
+// (getopt_long conventions: "-ps NAME", "--set=NAME", unambiguous abbreviations of long
+// options, "--" ends the options); files, "-" and the "/" tokens keep their order.
+struct ProgramOptions {
+  enum class Action { kRun, kHelp, kVersion, kListSets, kUsageError };
+  Action action = Action::kRun;
+  std::string error;              // kUsageError: what was wrong, one line
+  std::vector<std::string> line;  // files, "-" and "/" tokens, in their order
+  std::string set;                // -s: the output set; empty when not given
+  bool print = false;             // -p, also implied by -o and -P
+  std::string output;             // -o: the PDF's path instead of the printer; "-" stdout
+  std::string printer;            // -P: the CUPS queue for this run
+  std::string title = "stdin";    // --title: the name of the text read from standard input
+};
+
+// Reads the arguments after the program's path. With --print and no file, standard
+// input is read when it brings text (`stdin_has_text`: a pipe or a file, not a terminal
+// or /dev/null); otherwise there is nothing to print, a usage error. Uses getopt_long:
+// one caller at a time.
+ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool stdin_has_text);
+
+// Works through a parsed line: the -s set is loaded first; with `print` every file is
+// printed quietly and closed as soon as it opened, and the run ends afterwards. A "-"
+// opens standard input under `title`. Otherwise as RunCommandLine.
+CommandLineResult RunProgramOptions(const ProgramOptions& options, CommandLineHost& host);
+
 enum class EarlyOption { kNone, kHelp, kVersion };
 // "--help" or "--version" as the first argument, before anything else is done.
 EarlyOption FindEarlyOption(const std::vector<std::string>& args);
+// --help: both forms of the line.
 std::string UsageText();
 std::string VersionText();  // "Folvet 1.0"
 

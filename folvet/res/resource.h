@@ -53,6 +53,26 @@ constexpr int IDS_READ_ERROR = 61717;  // %1: the system's reason
 // The print progress dialog's two lines (%1: the document's title, the printer's port).
 constexpr int IDS_PRINTING_DOCUMENT = 61718;
 constexpr int IDS_PRINTING_ON = 61719;
+// The command line's texts on standard output and standard error.
+constexpr int IDS_CLI_USAGE = 61900;           // --help
+constexpr int IDS_CLI_UNKNOWN_OPTION = 61901;  // %1: the option
+constexpr int IDS_CLI_MISSING_VALUE = 61902;   // %1: the option
+constexpr int IDS_CLI_NOTHING_TO_PRINT = 61903;
+constexpr int IDS_CLI_ONE_FILE_FOR_OUTPUT = 61904;
+constexpr int IDS_CLI_TRY_HELP = 61905;
+constexpr int IDS_CLI_NO_SUCH_QUEUE = 61906;  // %1: the queue
+constexpr int IDS_CLI_STDIN_FAILED = 61907;   // %1: the reason
+constexpr int IDS_CLI_STDOUT_FAILED = 61908;  // %1: the reason
+// The CUPS filter's "ERROR:" and "INFO:" lines.
+constexpr int IDS_FILTER_USAGE = 61920;
+constexpr int IDS_FILTER_BAD_COPIES = 61921;    // %1: the argument
+constexpr int IDS_FILTER_BAD_SET_NAME = 61922;  // %1: the value
+constexpr int IDS_FILTER_NO_SUCH_SET = 61923;   // %1: the name
+constexpr int IDS_FILTER_NO_TEMP = 61924;       // %1: the reason
+constexpr int IDS_FILTER_READ_FAILED = 61925;   // %1: the reason
+constexpr int IDS_FILTER_WRITE_FAILED = 61926;  // %1: the reason
+constexpr int IDS_FILTER_CANCELLED = 61927;
+constexpr int IDS_FILTER_DONE = 61928;  // %1: the sheets written
 
 // Commands of the application, frame and documents.
 constexpr int ID_FILE_CLIPBOARD = 57600;

@@ -132,6 +132,47 @@ const std::map<int, std::string>& StringTable() {
       {IDS_READ_ERROR, "読み込み中にエラーが発生しました: %1"},
       {IDS_PRINTING_DOCUMENT, "%1 を"},
       {IDS_PRINTING_ON, "%1 で印刷中"},
+      {IDS_CLI_USAGE,
+       "使い方: folvet [オプション] [ファイル | /Print | /Close | /Hide | /Show | /Quit | "
+       "/出力セット名]...\n"
+       "\n"
+       "  ファイル            開く (- は標準入力。\"/\" で始まる名前は、そのファイルがある"
+       "とき\n"
+       "                      ファイルとして扱う)\n"
+       "  -s, --set 名前      出力セット 名前 を使う\n"
+       "  -p, --print         各ファイルをウィンドウもダイアログも出さずに印刷して終了する\n"
+       "                      (ファイルがなく標準入力がパイプなら、標準入力を印刷する)\n"
+       "  -o, --output パス   PDF をプリンタではなく パス に書く (- は標準出力)。-p を含む\n"
+       "  -P, --printer キュー  この実行だけ CUPS の キュー で印刷する。-p を含む\n"
+       "      --title 名前    標準入力の文書名 (既定は stdin)\n"
+       "      --list-sets     出力セットの名前を表示する (* が使われるセット)\n"
+       "      --help          この説明を表示する\n"
+       "      --version       版を表示する\n"
+       "\n"
+       "  /Print              直前に開いたファイルを印刷する (/Hide の後はダイアログなし)\n"
+       "  /Close              直前に開いたファイルを閉じる\n"
+       "  /Hide, /Show        以後の /Print をダイアログなし / ありにする\n"
+       "  /Quit               コマンドラインを処理し終えたら終了する\n"
+       "  /出力セット名       その出力セットを使う (\"/\" だけなら Default)\n"
+       "\n"
+       "終了状態: 0 すべて印刷できた、1 ファイルを読めないか印刷に失敗した、2 使い方の誤り\n"},
+      {IDS_CLI_UNKNOWN_OPTION, "folvet: 不明なオプションです: %1"},
+      {IDS_CLI_MISSING_VALUE, "folvet: オプション %1 には値が必要です"},
+      {IDS_CLI_NOTHING_TO_PRINT, "folvet: 印刷するファイルがありません (標準入力は端末です)"},
+      {IDS_CLI_ONE_FILE_FOR_OUTPUT, "folvet: -o には印刷するファイルを 1 つだけ指定します"},
+      {IDS_CLI_TRY_HELP, "詳しくは folvet --help を見てください。"},
+      {IDS_CLI_NO_SUCH_QUEUE, "folvet: プリンタ %1 が見つかりません"},
+      {IDS_CLI_STDIN_FAILED, "folvet: 標準入力を読めませんでした: %1"},
+      {IDS_CLI_STDOUT_FAILED, "folvet: 標準出力に書けませんでした: %1"},
+      {IDS_FILTER_USAGE, "使い方: folvettopdf ジョブ番号 ユーザー 表題 部数 オプション [ファイル]"},
+      {IDS_FILTER_BAD_COPIES, "部数 %1 は 1 から 9999 の数ではありません"},
+      {IDS_FILTER_BAD_SET_NAME, "folvet-set=%1 は出力セットの名前になりません"},
+      {IDS_FILTER_NO_SUCH_SET, "folvet-set: 出力セット %1 がありません"},
+      {IDS_FILTER_NO_TEMP, "一時フォルダを作れませんでした: %1"},
+      {IDS_FILTER_READ_FAILED, "テキストを読めませんでした: %1"},
+      {IDS_FILTER_WRITE_FAILED, "PDF を書けませんでした: %1"},
+      {IDS_FILTER_CANCELLED, "ジョブは取り消されました"},
+      {IDS_FILTER_DONE, "Folvet: %1 ページ"},
       {IDS_PREVIEW_PAGE_DESC, "ﾍﾟｰｼﾞ %u\nﾍﾟｰｼﾞ %u-%u\n"},
       {IDS_PRINT_FILE_EXT, "prn"},
       {IDS_PRINT_FILE_NAME, "Output.prn"},

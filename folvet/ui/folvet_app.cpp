@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
@@ -39,6 +41,11 @@ int TakeShowCommandFromEnvironment() {
     unsetenv("WINDOW_SHOW_COMMAND");
   }
   return show;
+}
+
+bool StandardInputHasText() {
+  struct stat st {};
+  return fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
 }
 
 CFolvetApp::CFolvetApp(platform::Registry& registry, PrinterSystem& printers, Dialogs& dialogs,
@@ -112,9 +119,15 @@ bool CFolvetApp::InitInstance(const std::vector<std::string>& args, int show_com
   // Loads "Default" itself when the line chose no set.
   // args[0] is the program itself; the line proper follows it.
   const std::vector<std::string> line(args.empty() ? args.begin() : args.begin() + 1, args.end());
+  // The start-up shell has answered --help, --version, --list-sets and usage errors.
+  const ProgramOptions options = ParseProgramOptions(line, StandardInputHasText());
+  pdf_to_stdout_ = options.output == "-";
+  std::string output = options.output;
+  if (pdf_to_stdout_) output = RunFolder().empty() ? "" : RunFolder() + "/stdout.pdf";
+  printing_->SetQuietTarget(output, options.printer);
   // What goes wrong on the command line is also written to standard error, for scripts.
   dialogs_.SetMessageBoxEcho(true);
-  const CommandLineResult result = RunCommandLine(line, *this);
+  const CommandLineResult result = RunProgramOptions(options, *this);
   dialogs_.SetMessageBoxEcho(false);
   command_line_failed_ = result.failed;
   m_pMainWnd->OnUpdateFrameTitle(true);
@@ -414,7 +427,75 @@ bool CFolvetApp::PrintView(CFolvetView& view, bool quiet) {
 bool CFolvetApp::PrintFirstView(void* document, bool quiet) {
   auto* doc = static_cast<DocHost*>(document);
   CFolvetView* view = doc ? doc->FirstView() : nullptr;
-  return view && PrintView(*view, quiet);
+  if (!view || !PrintView(*view, quiet)) return false;
+  const std::string written = printing_->last_job().written_file;
+  if (!quiet || !pdf_to_stdout_ || written.empty()) return true;
+  // The PDF is complete on disk: only now does it go to standard output, whole.
+  std::string error;
+  {
+    QFile pdf(QString::fromStdString(written));
+    QFile out;
+    if (!pdf.open(QIODevice::ReadOnly)) {
+      error = pdf.errorString().toStdString();
+    } else if (!out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+      error = out.errorString().toStdString();
+    } else {
+      while (error.empty() && !pdf.atEnd()) {
+        const QByteArray block = pdf.read(1 << 20);
+        if (block.isEmpty() || out.write(block) != block.size() || !out.flush())
+          error = out.errorString().toStdString();
+      }
+    }
+  }
+  QFile::remove(QString::fromStdString(written));
+  if (!error.empty()) {
+    ShowError(m_pMainWnd, res::FormatString(res::LoadString(res::IDS_CLI_STDOUT_FAILED), error));
+    return false;
+  }
+  return true;
+}
+
+void* CFolvetApp::OpenStandardInput(const std::string& title) {
+  // The text goes into a file named after the title, so that the window, the job and
+  // the header's file name all say "stdin" (or the --title).
+  const std::string folder = RunFolder();
+  std::string name = title.empty() ? std::string("stdin") : title;
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::string path = folder + "/" + name;
+  std::string error;
+  {
+    QFile in;
+    QFile text(QString::fromStdString(path));
+    if (folder.empty()) {
+      error = "no temporary folder";
+    } else if (!in.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+      error = in.errorString().toStdString();
+    } else if (!text.open(QIODevice::WriteOnly)) {
+      error = text.errorString().toStdString();
+    } else {
+      char block[1 << 16];
+      for (;;) {
+        const qint64 n = in.read(block, sizeof block);
+        if (n < 0) error = in.errorString().toStdString();
+        if (n <= 0) break;
+        if (text.write(block, n) != n) {
+          error = text.errorString().toStdString();
+          break;
+        }
+      }
+      if (error.empty() && !text.flush()) error = text.errorString().toStdString();
+    }
+  }
+  if (!error.empty()) {
+    ShowError(m_pMainWnd, res::FormatString(res::LoadString(res::IDS_CLI_STDIN_FAILED), error));
+    return nullptr;
+  }
+  return OpenDocumentFile(path);
+}
+
+std::string CFolvetApp::RunFolder() {
+  if (!run_folder_) run_folder_ = std::make_unique<QTemporaryDir>();
+  return run_folder_->isValid() ? run_folder_->path().toStdString() : std::string();
 }
 
 void CFolvetApp::CloseDocument(void* document) {

@@ -7,6 +7,8 @@
 // it. User-interface thread only.
 #pragma once
 
+#include <QTemporaryDir>
+
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -53,6 +55,9 @@ enum ShowCommand {
 // removed from the environment so programs started later do not inherit it. Normal
 // when absent or not a number.
 int TakeShowCommandFromEnvironment();
+// Whether standard input brings text to print: a pipe or a redirected file (not a
+// terminal, /dev/null or nothing).
+bool StandardInputHasText();
 
 class CFolvetApp : public QObject,
                    public CCmdTarget,
@@ -147,6 +152,10 @@ class CFolvetApp : public QObject,
   bool PrintFirstView(void* document, bool quiet) override;
   void CloseDocument(void* document) override;
   bool IsExistingFile(const std::string& path) override;
+  void* OpenStandardInput(const std::string& title) override;
+  // A folder of this run's own for standard input's text and a PDF bound for standard
+  // output, made when first needed; empty when it cannot be made.
+  std::string RunFolder();
 
   void DocumentCountChanged();
   // The open document of an absolute path that has a window, activated; nullptr if none.
@@ -162,6 +171,8 @@ class CFolvetApp : public QObject,
   std::unique_ptr<CFolvetPrinting> printing_;
   std::unique_ptr<ResidentMode> resident_;
   bool command_line_failed_ = false;
+  bool pdf_to_stdout_ = false;  // -o -: each printed PDF goes to standard output
+  std::unique_ptr<QTemporaryDir> run_folder_;
 };
 
 }  // namespace folvet

@@ -132,6 +132,25 @@ bool CFolvetPrinting::OnPreparePrinting(CFolvetView& view, PrintInfo& info, Prin
   SetDocumentPageRange(info, doc ? doc->doc().m_nSheets : 0);
   CDeviceSetDlg& sets = view.m_pSet ? *view.m_pSet : app_.m_dlgDeviceSet;
   dlg = PreparePrintDialog(sets.Set());
+  if (view.m_bQuiet && !quiet_queue_.empty()) {
+    const std::optional<PrinterIdentity> queue = printers_.FindPrinter(quiet_queue_);
+    if (!queue) {
+      ShowError(MainWindow(app_),
+                res::FormatString(res::LoadString(res::IDS_CLI_NO_SUCH_QUEUE), quiet_queue_));
+      return false;
+    }
+    dlg.hDevNames = BuildDevNames(queue->Driver, queue->Device, queue->Output);
+    dlg.hDevMode = queue->DevMode;
+  }
+  if (view.m_bQuiet && !quiet_output_.empty()) {
+    // A file needs no printer: when the set's is not there, the built-in printer's paper.
+    if (!CreatePrinterDC(dlg, printers_)) {
+      const PrinterIdentity pdf = PdfPrinterIdentity();
+      dlg.hDevNames = BuildDevNames(pdf.Driver, pdf.Device, pdf.Output);
+      dlg.hDevMode = pdf.DevMode;
+    }
+    dlg.output_file = quiet_output_;
+  }
   if (info.m_bPreview || info.m_bDirect || view.m_bQuiet) {
     if (!CreatePrinterDC(dlg, printers_)) return false;
     info.nFromPage = info.nMinPage;

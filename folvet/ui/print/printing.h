@@ -85,6 +85,13 @@ class CFolvetPrinting : public QObject {
   // The progress dialog of the job in progress (nullptr outside jobs or in quiet mode).
   CPrintProgressDlg* progress_dialog() const { return progress_; }
 
+  // Where quiet jobs go instead of the set's printer for this run (the command line's
+  // -o and -P): a PDF file to write, or a CUPS queue. Empty strings: the set's printer.
+  void SetQuietTarget(const std::string& output_file, const std::string& queue) {
+    quiet_output_ = output_file;
+    quiet_queue_ = queue;
+  }
+
   // The user asked to stop the job in progress: cleared when a job starts, set by the
   // progress dialog's "中断" button; read by PrintAbortProc.
   bool user_aborted() const { return bUserAbort; }
@@ -119,6 +126,8 @@ class CFolvetPrinting : public QObject {
   PrintJobReport last_job_;
   CPrintProgressDlg* progress_ = nullptr;
   bool bUserAbort = false;
+  std::string quiet_output_;
+  std::string quiet_queue_;
 };
 
 }  // namespace folvet

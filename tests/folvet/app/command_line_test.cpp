@@ -22,7 +22,8 @@ using ::testing::ElementsAreArray;
 class FakeHost : public CommandLineHost {
  public:
   std::set<std::string> files = {
-      "a.txt", "b.txt", "/home/u/my file.txt", "/Print2", "/data/report.txt", "nov.txt", "bad.txt"};
+      "a.txt",   "b.txt",   "/home/u/my file.txt", "/Print2",         "/data/report.txt",
+      "nov.txt", "bad.txt", "<stdin:stdin>",       "<stdin:make log>"};
   std::vector<std::string> log;
 
   void LoadSet(const std::string& name) override { log.push_back("load:" + name); }
@@ -45,6 +46,9 @@ class FakeHost : public CommandLineHost {
     docs_.erase(path);
   }
   bool IsExistingFile(const std::string& path) override { return files.count(path) > 0; }
+  void* OpenStandardInput(const std::string& title) override {
+    return OpenDocument("<stdin:" + title + ">");
+  }
 
  private:
   std::map<std::string, std::string> docs_;
@@ -148,6 +152,266 @@ TEST(RunCommandLineTest, TokensActInOrder) {
     EXPECT_THAT(host.log, ElementsAreArray(c.log)) << c.what;
     EXPECT_EQ(result.quit_at_end, c.quit) << c.what;
     EXPECT_TRUE(result.set_chosen) << c.what;
+    EXPECT_EQ(result.failed, c.failed) << c.what;
+  }
+}
+
+TEST(ProgramOptionsTest, OptionsBesideTheSlashTokens) {
+  using Action = ProgramOptions::Action;
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool terminal;  // standard input brings no text (a terminal, /dev/null)
+    Action action;
+    std::vector<std::string> line;
+    std::string set, output, printer, title;
+    bool print;
+  } cases[] = {
+      {"slash line untouched",
+       {"/Hide", "a.txt", "/Print", "/Quit"},
+       true,
+       Action::kRun,
+       {"/Hide", "a.txt", "/Print", "/Quit"},
+       "",
+       "",
+       "",
+       "stdin",
+       false},
+      {"short options anywhere, order of the rest kept",
+       {"a.txt", "-s", "A4Port2", "/Print", "-p", "b.txt"},
+       true,
+       Action::kRun,
+       {"a.txt", "/Print", "b.txt"},
+       "A4Port2",
+       "",
+       "",
+       "stdin",
+       true},
+      {"bundled with an attached value",
+       {"-psA4Port", "a.txt"},
+       true,
+       Action::kRun,
+       {"a.txt"},
+       "A4Port",
+       "",
+       "",
+       "stdin",
+       true},
+      {"long forms with = and abbreviated",
+       {"--set=A4Port", "--pri", "a.txt"},
+       true,
+       Action::kUsageError,
+       {},
+       "",
+       "",
+       "",
+       "stdin",
+       false},
+      {"long forms",
+       {"--set", "A4Port", "--print", "--title=log", "a.txt"},
+       true,
+       Action::kRun,
+       {"a.txt"},
+       "A4Port",
+       "",
+       "",
+       "log",
+       true},
+      {"-o and -P imply printing",
+       {"-o", "out.pdf", "-P", "q1", "a.txt"},
+       true,
+       Action::kRun,
+       {"a.txt"},
+       "",
+       "out.pdf",
+       "q1",
+       "stdin",
+       true},
+      {"print with nothing named reads a pipe",
+       {"-p", "-s", "A4Port2"},
+       false,
+       Action::kRun,
+       {"-"},
+       "A4Port2",
+       "",
+       "",
+       "stdin",
+       true},
+      {"a set name token is no file: still reads the pipe",
+       {"-p", "/A4Port2"},
+       false,
+       Action::kRun,
+       {"/A4Port2", "-"},
+       "",
+       "",
+       "",
+       "stdin",
+       true},
+      {"print with nothing named and a terminal",
+       {"-p"},
+       true,
+       Action::kUsageError,
+       {},
+       "",
+       "",
+       "",
+       "stdin",
+       true},
+      {"dash is standard input",
+       {"-p", "-", "a.txt"},
+       true,
+       Action::kRun,
+       {"-", "a.txt"},
+       "",
+       "",
+       "",
+       "stdin",
+       true},
+      {"after -- everything is a file",
+       {"-p", "--", "-s", "--help"},
+       true,
+       Action::kRun,
+       {"-s", "--help"},
+       "",
+       "",
+       "",
+       "stdin",
+       true},
+      {"-o takes one file only",
+       {"-o", "x.pdf", "a.txt", "b.txt"},
+       true,
+       Action::kUsageError,
+       {},
+       "",
+       "",
+       "",
+       "stdin",
+       false},
+      {"-o with one file and a set token",
+       {"-o", "x.pdf", "/A4Port", "a.txt"},
+       true,
+       Action::kRun,
+       {"/A4Port", "a.txt"},
+       "",
+       "x.pdf",
+       "",
+       "stdin",
+       true},
+      {"unknown short option",
+       {"a.txt", "-x"},
+       true,
+       Action::kUsageError,
+       {},
+       "",
+       "",
+       "",
+       "stdin",
+       false},
+      {"unknown long option",
+       {"--colour"},
+       true,
+       Action::kUsageError,
+       {},
+       "",
+       "",
+       "",
+       "stdin",
+       false},
+      {"missing value", {"a.txt", "-s"}, true, Action::kUsageError, {}, "", "", "", "stdin", false},
+      {"an error before --help stops there",
+       {"a.txt", "-x", "--help"},
+       true,
+       Action::kUsageError,
+       {},
+       "",
+       "",
+       "",
+       "stdin",
+       false},
+      {"help after files",
+       {"a.txt", "--help", "-x"},
+       true,
+       Action::kHelp,
+       {},
+       "",
+       "",
+       "",
+       "stdin",
+       false},
+      {"version", {"--version"}, true, Action::kVersion, {}, "", "", "", "stdin", false},
+      {"list sets with the chosen one",
+       {"--list-sets", "-s", "A4Port2"},
+       true,
+       Action::kListSets,
+       {},
+       "A4Port2",
+       "",
+       "",
+       "stdin",
+       false},
+  };
+  for (const auto& c : cases) {
+    const ProgramOptions o = ParseProgramOptions(c.args, !c.terminal);
+    ASSERT_EQ(o.action, c.action) << c.what << ": " << o.error;
+    if (c.action == Action::kUsageError) {
+      EXPECT_FALSE(o.error.empty()) << c.what;
+      continue;
+    }
+    if (c.action != Action::kRun) continue;
+    EXPECT_THAT(o.line, ElementsAreArray(c.line)) << c.what;
+    EXPECT_EQ(o.set, c.set) << c.what;
+    EXPECT_EQ(o.output, c.output) << c.what;
+    EXPECT_EQ(o.printer, c.printer) << c.what;
+    EXPECT_EQ(o.title, c.title) << c.what;
+    EXPECT_EQ(o.print, c.print) << c.what;
+  }
+}
+
+TEST(ProgramOptionsTest, UsageErrorsNameTheOption) {
+  EXPECT_NE(ParseProgramOptions({"-x"}, false).error.find("-x"), std::string::npos);
+  EXPECT_NE(ParseProgramOptions({"--colour"}, false).error.find("--colour"), std::string::npos);
+  EXPECT_NE(ParseProgramOptions({"--set"}, false).error.find("--set"), std::string::npos);
+  // A second parse starts afresh (getopt keeps state between calls).
+  EXPECT_EQ(ParseProgramOptions({"-p", "a.txt"}, false).action, ProgramOptions::Action::kRun);
+}
+
+TEST(ProgramOptionsTest, PrintEachFileQuietlyThenQuit) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> log;
+    bool failed;
+  } cases[] = {
+      {"set first, each file printed and closed",
+       {"a.txt", "-ps", "A4Port2", "b.txt"},
+       {"load:A4Port2", "open:a.txt", "print:a.txt:quiet", "close:a.txt", "open:b.txt",
+        "print:b.txt:quiet", "close:b.txt"},
+       false},
+      {"standard input under its title",
+       {"-p", "--title", "make log"},
+       {"load:", "open:<stdin:make log>", "print:<stdin:make log>:quiet", "close:<stdin:make log>"},
+       false},
+      {"a missing file fails, the next still prints",
+       {"-p", "missing.txt", "a.txt"},
+       {"load:", "open:missing.txt", "open:a.txt", "print:a.txt:quiet", "close:a.txt"},
+       true},
+      {"a job that fails fails the run",
+       {"-p", "bad.txt"},
+       {"load:", "open:bad.txt", "print:bad.txt:quiet", "close:bad.txt"},
+       true},
+      {"slash set token between files",
+       {"-p", "a.txt", "/A4Port", "-"},
+       {"load:", "open:a.txt", "print:a.txt:quiet", "close:a.txt", "load:A4Port",
+        "open:<stdin:stdin>", "print:<stdin:stdin>:quiet", "close:<stdin:stdin>"},
+       false},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    const ProgramOptions options = ParseProgramOptions(c.args, true);
+    ASSERT_EQ(options.action, ProgramOptions::Action::kRun) << c.what << options.error;
+    const CommandLineResult result = RunProgramOptions(options, host);
+    EXPECT_THAT(host.log, ElementsAreArray(c.log)) << c.what;
+    EXPECT_TRUE(result.quit_at_end) << c.what;
     EXPECT_EQ(result.failed, c.failed) << c.what;
   }
 }

@@ -1,0 +1,224 @@
+// folvettopdf: the CUPS filter from text/plain to application/pdf with Folvet's layout.
+//
+//   folvettopdf job-id user title copies options [file]
+//
+// Reads the file (standard input without one), lays it out with an output set (job option
+// folvet-set=NAME; otherwise "A4Port") on the job's paper and writes the PDF to standard
+// output. Messages are "ERROR:" and "INFO:" lines on standard error; the exit status is 0
+// when the whole PDF was written, 1 otherwise. It needs no display (Qt's offscreen
+// platform measures and embeds the fonts), no home folder and no writable registry: the
+// server's own sets (read-only) are copied into the job's temporary folder together with
+// the factory sets.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "folvet/app/app_settings.h"
+#include "folvet/cups/filter_job.h"
+#include "folvet/doc/folvet_doc.h"
+#include "folvet/outputset/device_set_dlg.h"
+#include "folvet/print/print_job.h"
+#include "folvet/res/resource.h"
+#include "folvet/res/resources.h"
+#include "folvet/sheet/sheet_geometry.h"
+#include "folvet/sheet/sheet_renderer.h"
+#include "folvet/ui/print/print_device.h"
+#include "folvet/ui/print/printers.h"
+#include "platform/registry.h"
+
+namespace folvet {
+namespace {
+
+// Where a print server keeps its own output sets: a registry folder as REGISTRY_HOME
+// holds one (copy a user's HKEY_CURRENT_USER.reg there). Never written.
+constexpr char kServerRegistryVariable[] = "FOLVET_SERVER_REGISTRY";
+constexpr char kServerRegistryFolder[] = "/etc/folvet/registry";
+
+std::atomic<bool> g_cancelled{false};
+
+void OnCancel(int) {
+  g_cancelled = true;
+}
+
+void Message(const char* level, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", level, text.c_str());
+}
+
+int Fail(int id, const std::string& arg) {
+  Message("ERROR", res::FormatString(res::LoadString(id), arg));
+  return 1;
+}
+
+// Qt's own diagnostics are for the server's debug log only.
+void QtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+  Message("DEBUG", text.toStdString());
+}
+
+// Copies one open stream to another; false on a read or write error.
+bool CopyStream(QFile& from, QFile& to) {
+  char block[1 << 16];
+  for (;;) {
+    const qint64 n = from.read(block, sizeof block);
+    if (n < 0) return false;
+    if (n == 0) return to.flush();
+    if (to.write(block, n) != n) return false;
+  }
+}
+
+std::optional<PaperMm> QueuePaper() {
+  const char* ppd = std::getenv("PPD");
+  if (!ppd || !*ppd) return std::nullopt;
+  QFile file(QString::fromLocal8Bit(ppd));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return PpdDefaultPaper(file.readAll().toStdString());
+}
+
+// The sheets of the document, `copies` times over when the filter makes the copies.
+class FilterJobClient : public PrintJobClient {
+ public:
+  FilterJobClient(const CDeviceSet& set, const CFolvetDoc& doc, int sheets)
+      : set_(set), doc_(doc), sheets_(sheets), geometry_(SheetGeometry::Compute(set)) {}
+
+  void OnPrepareDC(platform::DeviceContext& dc, PrintInfo&) override {
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+  }
+  void OnPrint(platform::DeviceContext& dc, const PrintInfo& info) override {
+    RenderSheet(dc, set_, geometry_, SheetSource{&doc_.m_lines, &doc_.m_fileStatus},
+                (info.nCurPage - 1) % sheets_, doc_.code_page());
+  }
+  // Progress for the server's job state, every 100 sheets.
+  void OnPagePrinted(int printed) override {
+    if (printed % 100 == 0)
+      Message("INFO",
+              res::FormatString(res::LoadString(res::IDS_FILTER_DONE), std::to_string(printed)));
+  }
+  bool ContinueJob() override { return !g_cancelled; }
+
+ private:
+  const CDeviceSet& set_;
+  const CFolvetDoc& doc_;
+  int sheets_;
+  SheetGeometry geometry_;
+};
+
+// `folder`: the job's own temporary folder, removed by the caller.
+int RunFilter(const FilterJob& job, const QString& folder) {
+  // The server's sets, read-only: the job works on a copy.
+  QDir(folder).mkdir("registry");
+  const char* server = std::getenv(kServerRegistryVariable);
+  const QDir server_dir(QString::fromLocal8Bit(server && *server ? server : kServerRegistryFolder));
+  for (const QFileInfo& reg : server_dir.entryInfoList({"*.reg"}, QDir::Files | QDir::Readable))
+    QFile::copy(reg.absoluteFilePath(), folder + "/registry/" + reg.fileName());
+  std::unique_ptr<platform::Registry> registry =
+      platform::NewFileRegistry((folder + "/registry").toStdString());
+
+  const PaperMm paper = job.paper ? *job.paper : QueuePaper().value_or(kDefaultJobPaper);
+  JobPaperPrinters printers(paper, PdfPrinterIdentity());
+  platform::AppProfile profile(*registry, ProfileKeyPath());
+  CDeviceSetDlg sets(profile, printers);
+  sets.InstallFactorySets();
+  const std::string name = job.set_name.empty() ? std::string("A4Port") : job.set_name;
+  bool known = false;
+  for (const std::string& stored : sets.ListSets()) known = known || SameSetName(stored, name);
+  if (!known) return Fail(res::IDS_FILTER_NO_SUCH_SET, name);
+  sets.LoadSet(name);
+  CDeviceSet set = sets.Set();
+  // Every set prints on the job's paper, whatever printer it names.
+  const std::optional<PrintableArea> area = printers.MeasurePrintableArea("", std::nullopt);
+  set.HorzSize = area->HorzSize;
+  set.VertSize = area->VertSize;
+  set.SizeValid = true;
+
+  // The header's file name is the job's title: standard input and the server's spool
+  // file have no name of their own.
+  std::string title = QFileInfo(QString::fromStdString(job.title)).fileName().toStdString();
+  if (title.empty()) title = "stdin";
+  std::string path = job.file;
+  if (path.empty()) {
+    path = (folder + "/input").toStdString();
+    QFile in;
+    QFile text(QString::fromStdString(path));
+    if (!in.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
+        !text.open(QIODevice::WriteOnly) || !CopyStream(in, text))
+      return Fail(res::IDS_FILTER_READ_FAILED, text.errorString().toStdString());
+  }
+  CFolvetDoc doc;
+  const platform::Status opened = doc.OnOpenDocument(path, set);
+  if (!opened) return Fail(res::IDS_FILTER_READ_FAILED, opened.message());
+  doc.m_fileStatus.path = (folder + "/").toStdString() + title;
+
+  // A later filter (pdftopdf) makes the copies when the PDF is not what the printer takes.
+  const char* final_type = std::getenv("FINAL_CONTENT_TYPE");
+  const bool make_copies = !final_type || std::strcmp(final_type, "application/pdf") == 0;
+  const int copies = make_copies ? job.copies : 1;
+  const int sheets = std::max(doc.m_nSheets, 1);
+
+  constexpr double kPointsPerMm = 72 / 25.4;
+  JobPrinter printer;
+  printer.identity = PdfPrinterIdentity();
+  printer.paper = {paper.width * kPointsPerMm,
+                   paper.height * kPointsPerMm,
+                   kJobPaperEdgeMm * kPointsPerMm,
+                   kJobPaperEdgeMm * kPointsPerMm,
+                   (paper.width - 2 * kJobPaperEdgeMm) * kPointsPerMm,
+                   (paper.height - 2 * kJobPaperEdgeMm) * kPointsPerMm};
+  QtPrintJobDevice device(printer);
+  FilterJobClient client(set, doc, sheets);
+  PrintInfo info;
+  SetDocumentPageRange(info, sheets * copies);
+  const std::string pdf_path = (folder + "/job.pdf").toStdString();
+  const PrintJobResult result = RunPrintJob(device, client, info, title, pdf_path);
+  if (g_cancelled) return Fail(res::IDS_FILTER_CANCELLED, "");
+  if (result != PrintJobResult::kPrinted) return Fail(res::IDS_FILTER_WRITE_FAILED, device.error());
+
+  QFile pdf(QString::fromStdString(pdf_path));
+  QFile out;
+  if (!pdf.open(QIODevice::ReadOnly) ||
+      !out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
+      !CopyStream(pdf, out))
+    return Fail(res::IDS_FILTER_WRITE_FAILED, out.errorString().toStdString());
+  Message("INFO", res::FormatString(res::LoadString(res::IDS_FILTER_DONE),
+                                    std::to_string(sheets * copies)));
+  return 0;
+}
+
+}  // namespace
+}  // namespace folvet
+
+int main(int argc, char** argv) {
+  using namespace folvet;
+  std::string error;
+  const std::optional<FilterJob> job =
+      ParseFilterArguments(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!job) {
+    Message("ERROR", error);
+    return 1;
+  }
+  // The server cancels a job with SIGTERM: the job stops between sheets and cleans up.
+  struct sigaction cancel = {};
+  cancel.sa_handler = OnCancel;
+  sigaction(SIGTERM, &cancel, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  // No display on a print server: fonts are measured and embedded offscreen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(QtMessage);
+  // Everything the job makes goes into one folder of its own in the server's TMPDIR,
+  // Qt's runtime folder too when the filter user has none.
+  QTemporaryDir work(QDir::tempPath() + "/folvettopdf-XXXXXX");
+  if (!work.isValid()) return Fail(res::IDS_FILTER_NO_TEMP, work.errorString().toStdString());
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) setenv("XDG_RUNTIME_DIR", work.path().toLocal8Bit().constData(), 1);
+  QGuiApplication app(argc, argv);
+  return RunFilter(*job, work.path());
+}
