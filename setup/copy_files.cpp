@@ -219,6 +219,8 @@ int MakeDirectoryLogged(const SetupIni& ini, const std::string& raw_path, int in
 
 int CompareFileDates(const std::string& destination, const std::string& source) {
   struct stat d, s;
+  // Most destinations of an installation do not exist yet: one call says so.
+  if (::stat(destination.c_str(), &d) != 0) return 2;
   int dfd = ::open(destination.c_str(), O_RDONLY | O_CLOEXEC);
   int sfd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = dfd >= 0 && sfd >= 0 && ::fstat(dfd, &d) == 0 && ::fstat(sfd, &s) == 0;
