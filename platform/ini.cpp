@@ -401,6 +401,11 @@ CachedFile* Load(const std::string& path, Status* error = nullptr) {
 
 // Writes the model out in one atomic replace and remembers the file as written.
 Status Store(const std::string& path, CachedFile* cached) {
+  // A file that appeared, or could not be read, since the model was made is not
+  // replaced by what the model holds.
+  if (cached->missing && FileExists(path)) {
+    return Status::Error(StatusCode::kIoError, "Cannot read " + path);
+  }
   std::string text = cached->doc.Text();
   const struct timespec written_at = Now();
   Status status = WriteFileAtomic(path, text);

@@ -435,6 +435,22 @@ TEST_F(IniTest, BatchFlushReportsAFileThatCannotBeWritten) {
   EXPECT_EQ(IniReadString(nowhere, "A", "k", "none"), "none");
 }
 
+// A file that is there but cannot be read is never replaced by a batch's few keys.
+TEST_F(IniTest, BatchNeverReplacesAFileItCouldNotRead) {
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+  const std::string hidden = folder_ / "hidden.ini";
+  WriteFile(hidden, "[A]\nk=1\n");
+  ASSERT_EQ(chmod(hidden.c_str(), 0222), 0);
+  EXPECT_EQ(filestest::RunAsUnprivileged([&] {
+              IniBatch batch(hidden);
+              const bool written = IniWriteString(hidden, "B", "j", "2").ok();
+              return written && !batch.Flush().ok() ? 0 : 1;
+            }),
+            0);
+  ASSERT_EQ(chmod(hidden.c_str(), 0644), 0);
+  EXPECT_EQ(ReadFile(hidden), "[A]\nk=1\n");
+}
+
 TEST_F(IniTest, NumberedKeys) {
   WriteFile(path_, "[L]\nF1=a\nf2=\"b\"\nF4=d\n[l]\nF3=c\nF0=z\n[M]\nF5=e\n");
   EXPECT_EQ(IniReadNumbered(path_, "L", "F", 1), (std::vector<std::string>{"a", "b", "c", "d"}));
