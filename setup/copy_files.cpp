@@ -93,8 +93,7 @@ class CopyRun {
       : ctx_(ctx),
         pending_(options.pending.list.empty() ? PendingMoveFiles::FromEnvironment()
                                               : options.pending),
-        reboot_(ctx.ini.GetInt("CopyFile", "Reboot", 0) != 0),
-        earlier_count_(ctx.ini.GetInt("CopiedFile", "Count", 0)) {}
+        reboot_(ctx.ini.GetInt("CopyFile", "Reboot", 0) != 0) {}
 
   // Copies one entry over its destination and logs it; the result of the entry.
   Result Copy(const CopyEntry& e) {
@@ -132,12 +131,11 @@ class CopyRun {
   }
 
   // Makes the files copied so far durable and writes their entries with the list's
-  // Count. Until the last batch the Count also keeps an earlier installation's longer
-  // list in view, so that whatever of it is still there can be removed after a kill.
+  // Count, so that a reader after a kill sees a whole list.
   void EndBatch() {
     if (batch_files_ > 0) {
       SyncFolders(batch_folders_);
-      if (!ctx_.ini.WriteInt("CopiedFile", "Count", std::max(next_copied_, earlier_count_))) {
+      if (!ctx_.ini.WriteInt("CopiedFile", "Count", next_copied_)) {
         log_failed_ = true;
       }
     }
@@ -161,7 +159,6 @@ class CopyRun {
   StepContext& ctx_;
   PendingMoveFiles pending_;
   bool reboot_;
-  int earlier_count_;
   int next_copied_ = 0;
   bool log_failed_ = false;
   int batch_files_ = 0;
