@@ -82,6 +82,11 @@ class Env {
   // Copies `source` over `destination` the same way, keeping the source's permission
   // bits and last-write time; a read-only destination is refused.
   virtual Status CopyFile(const std::string& source, const std::string& destination) = 0;
+  // The same without waiting for the data to reach the disk: for callers that make a
+  // whole batch of copies durable at once (syncfs) before they rely on them.
+  virtual Status CopyFileUnsynced(const std::string& source, const std::string& destination) {
+    return CopyFile(source, destination);
+  }
 
   // The current folder ("" when it cannot be named).
   virtual std::string CurrentFolder() = 0;
@@ -131,6 +136,7 @@ class PosixEnv : public Env {
                                           const std::string& folder) override;
   Status WriteFileAtomic(const std::string& path, std::string_view data) override;
   Status CopyFile(const std::string& source, const std::string& destination) override;
+  Status CopyFileUnsynced(const std::string& source, const std::string& destination) override;
   std::string CurrentFolder() override;
   std::uint64_t AvailableMemory() override;
   RunResult Run(const std::vector<std::string>& argv) override;

@@ -30,7 +30,8 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 // Copies the open source into `out` and gives it the source's permission bits and times.
-Status CopyContents(int in, const struct stat& st, int out, const std::string& out_path) {
+Status CopyContents(int in, const struct stat& st, int out, const std::string& out_path,
+                    FileSync sync) {
   char buffer[1 << 16];
   while (true) {
     ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -44,7 +45,7 @@ Status CopyContents(int in, const struct stat& st, int out, const std::string& o
   if (::fchmod(out, st.st_mode & 07777) != 0) return Errno("cannot set permissions of", out_path);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(out, times) != 0) return Errno("cannot set the time of", out_path);
-  if (::fsync(out) != 0) return Errno("cannot write", out_path);
+  if (sync == FileSync::kEach && ::fsync(out) != 0) return Errno("cannot write", out_path);
   return Status::Ok();
 }
 
@@ -85,7 +86,7 @@ int OpenSource(const std::string& source, struct stat* st, Status* status) {
 }  // namespace
 
 Status CopyToNewTempFile(const std::string& source, const std::string& folder,
-                         const std::string& prefix, std::string* temp_path) {
+                         const std::string& prefix, std::string* temp_path, FileSync sync) {
   struct stat st;
   Status status;
   FdCloser in(OpenSource(source, &st, &status));
@@ -97,13 +98,13 @@ Status CopyToNewTempFile(const std::string& source, const std::string& folder,
   FdCloser out(::mkostemp(name.data(), O_CLOEXEC));
   if (out.get() < 0) return Errno("cannot create a file in", folder);
   *temp_path = name.data();
-  status = CopyContents(in.get(), st, out.get(), *temp_path);
+  status = CopyContents(in.get(), st, out.get(), *temp_path, sync);
   if (::close(out.release()) != 0 && status.ok()) status = Errno("cannot write", *temp_path);
   if (!status.ok()) ::unlink(temp_path->c_str());
   return status;
 }
 
-Status CopyFileReplacing(const std::string& source, const std::string& destination) {
+Status CopyFileReplacing(const std::string& source, const std::string& destination, FileSync sync) {
   struct stat dst;
   if (::lstat(destination.c_str(), &dst) == 0) {
     if (S_ISDIR(dst.st_mode)) {
@@ -122,7 +123,7 @@ Status CopyFileReplacing(const std::string& source, const std::string& destinati
                                                         : destination.substr(0, slash);
   const std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
   std::string temp;
-  Status status = CopyToNewTempFile(source, folder, "." + name + ".", &temp);
+  Status status = CopyToNewTempFile(source, folder, "." + name + ".", &temp, sync);
   if (!status.ok()) return status;
   if (::rename(temp.c_str(), destination.c_str()) != 0) {
     status = Errno("cannot replace", destination);

@@ -75,15 +75,21 @@ Status SetAttributesNormal(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 Status WriteFileAtomic(const std::string& path, std::string_view data);
 
+// Whether a copy is flushed to disk before it returns (kEach) or the caller makes a
+// whole batch of copies durable at once (syncfs) before it relies on them (kLater).
+enum class FileSync { kEach, kLater };
+
 // Copies `source` (a regular file) into a new file "<folder>/<prefix>XXXXXX" with the
 // source's permission bits and last-write time, flushed to disk; its path goes to
 // `temp_path`. Nothing is left behind on failure.
 Status CopyToNewTempFile(const std::string& source, const std::string& folder,
-                         const std::string& prefix, std::string* temp_path);
+                         const std::string& prefix, std::string* temp_path,
+                         FileSync sync = FileSync::kEach);
 // Copy keeping the source's permission bits and last-write time, through a temporary
 // file beside the destination renamed over it, so a destination is never empty or
 // half-written. A destination that is not writable by its owner (read-only) is
 // refused, as a read-only file would be.
-Status CopyFileReplacing(const std::string& source, const std::string& destination);
+Status CopyFileReplacing(const std::string& source, const std::string& destination,
+                         FileSync sync = FileSync::kEach);
 
 }  // namespace platform

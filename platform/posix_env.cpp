@@ -204,6 +204,10 @@ Status PosixEnv::CopyFile(const std::string& source, const std::string& destinat
   return CopyFileReplacing(source, destination);
 }
 
+Status PosixEnv::CopyFileUnsynced(const std::string& source, const std::string& destination) {
+  return CopyFileReplacing(source, destination, FileSync::kLater);
+}
+
 std::string PosixEnv::CurrentFolder() {
   char cwd[PATH_MAX];
   return getcwd(cwd, sizeof cwd) == nullptr ? std::string() : std::string(cwd);

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "setup/messages.h"
 #include "setup/paths.h"
 
@@ -59,6 +63,30 @@ CopyEntry ParseEntry(const StepContext& ctx, const std::string& install, const s
 
 enum Result { kDone = 0, kAsk = 1, kFailed = 2 };
 
+// The install log is written in batches: the entries of the files copied since the last
+// batch and the list's Count go into the working Setup.ini together in one atomic
+// replace, after the files themselves were made durable. A batch ends after
+// kLogBatchFiles files or kLogInterval, whichever comes first, so a kill loses at most
+// the entries of one batch (files copied but not yet listed).
+constexpr int kLogBatchFiles = 200;
+constexpr auto kLogInterval = std::chrono::milliseconds(100);
+
+// Flushes the data of every file system holding one of `folders` to disk.
+void SyncFolders(const std::set<std::string>& folders) {
+  std::vector<dev_t> synced;
+  for (const std::string& folder : folders) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 &&
+        std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+      ::syncfs(fd);
+      synced.push_back(st.st_dev);
+    }
+    ::close(fd);
+  }
+}
+
 class CopyRun {
  public:
   CopyRun(StepContext& ctx, const CopyOptions& options)
@@ -69,11 +97,11 @@ class CopyRun {
 
   // Copies one entry over its destination and logs it; the result of the entry.
   Result Copy(const CopyEntry& e) {
-    bool copied = ctx_.env.CopyFile(e.source, e.destination).ok();
+    bool copied = ctx_.env.CopyFileUnsynced(e.source, e.destination).ok();
     if (!copied && !reboot_) return e.ignore_failure ? kDone : kFailed;
     if (!copied) {
       if (platform::FileExists(e.destination)) platform::SetAttributesNormal(e.destination);
-      copied = ctx_.env.CopyFile(e.source, e.destination).ok();
+      copied = ctx_.env.CopyFileUnsynced(e.source, e.destination).ok();
       if (!copied) {
         // A destination that cannot be replaced now is replaced at the next start;
         // when not even that can be arranged the failure is reported.
@@ -83,7 +111,11 @@ class CopyRun {
         ctx_.flags.reboot_to_replace = true;
       }
     }
-    if (!e.not_logged) Log(e.destination);
+    if (!e.not_logged) {
+      Log(e.destination);
+    } else {
+      unlogged_folders_.insert(Parent(e.destination));
+    }
     return kDone;
   }
 
@@ -91,6 +123,34 @@ class CopyRun {
     if (!ctx_.ini.Write("CopiedFile", std::to_string(next_copied_++), destination)) {
       log_failed_ = true;
     }
+    batch_folders_.insert(Parent(destination));
+    if (++batch_files_ >= kLogBatchFiles ||
+        std::chrono::steady_clock::now() - batch_start_ >= kLogInterval) {
+      EndBatch();
+    }
+  }
+
+  // Makes the files copied so far durable and writes their entries with the list's
+  // Count, so that a reader after a kill sees a whole list.
+  void EndBatch() {
+    if (batch_files_ > 0) {
+      SyncFolders(batch_folders_);
+      if (!ctx_.ini.WriteInt("CopiedFile", "Count", next_copied_)) {
+        log_failed_ = true;
+      }
+    }
+    if (!ctx_.ini.Flush()) log_failed_ = true;
+    batch_folders_.clear();
+    batch_files_ = 0;
+    batch_start_ = std::chrono::steady_clock::now();
+  }
+
+  // Makes every file copied so far durable, before the last batch of the log is written.
+  void SyncAll() {
+    batch_folders_.insert(unlogged_folders_.begin(), unlogged_folders_.end());
+    SyncFolders(batch_folders_);
+    batch_folders_.clear();
+    unlogged_folders_.clear();
   }
   int logged() const { return next_copied_; }
   bool log_failed() const { return log_failed_; }
@@ -101,6 +161,10 @@ class CopyRun {
   bool reboot_;
   int next_copied_ = 0;
   bool log_failed_ = false;
+  int batch_files_ = 0;
+  std::set<std::string> batch_folders_;
+  std::set<std::string> unlogged_folders_;
+  std::chrono::steady_clock::time_point batch_start_ = std::chrono::steady_clock::now();
 };
 
 // Creates `path` and its missing parents; returns those it created, parents first.
@@ -152,6 +216,8 @@ int MakeDirectoryLogged(const SetupIni& ini, const std::string& raw_path, int in
 
 int CompareFileDates(const std::string& destination, const std::string& source) {
   struct stat d, s;
+  // Most destinations of an installation do not exist yet: one call says so.
+  if (::stat(destination.c_str(), &d) != 0) return 2;
   int dfd = ::open(destination.c_str(), O_RDONLY | O_CLOEXEC);
   int sfd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = dfd >= 0 && sfd >= 0 && ::fstat(dfd, &d) == 0 && ::fstat(sfd, &s) == 0;
@@ -213,6 +279,8 @@ std::optional<std::string> InstallBlocker(const StepContext& ctx, const std::str
 CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
   const SetupIni& ini = ctx.ini;
   CopyOutcome outcome;
+  // The working Setup.ini is read once and written in batches (see CopyRun).
+  platform::IniBatch batch(ini.path());
   ini.Write("Check", "Copy", ctx.dialog.IsChecked(ControlId::kCopy) ? "2" : "0");
   ini.Write("Check", "Del", ctx.dialog.IsChecked(ControlId::kDeleteAfter) ? "2" : "0");
 
@@ -249,6 +317,8 @@ CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
   if (!ini.WriteInt("MakedDirectory", "Count", index)) outcome.log_failed = true;
 
   CopyRun run(ctx, options);
+  // The folders are on record before the first file goes into them.
+  run.EndBatch();
   std::vector<Result> results(entries.size(), kDone);
   for (std::size_t j = 0; j < entries.size(); ++j) {
     CopyEntry e = ParseEntry(ctx, install, entries[j]);
@@ -265,6 +335,7 @@ CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
     if (results[j] == kAsk) ask.push_back(ParseEntry(ctx, install, entries[j]).destination);
   }
   if (!ask.empty()) {
+    run.EndBatch();  // the log is on disk while the question waits for the user
     Answer default_answer = ini.GetInt("CopyFile", "DefaultNo", 0) ? Answer::kNo : Answer::kYes;
     Answer answer =
         ctx.messages.Ask(ListText(Msg::kOverwriteHead, ask, Msg::kOverwriteTail), ini.Caption(),
@@ -281,6 +352,7 @@ CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
     if (results[j] == kFailed) failed.push_back(ParseEntry(ctx, install, entries[j]).destination);
   }
   if (!failed.empty()) {
+    run.EndBatch();
     outcome.files_failed = true;
     ctx.messages.Show(ListText(Msg::kCopyFailedHead, failed, Msg::kCopyFailedTail), ini.Caption(),
                       Icon::kWarning);
@@ -297,8 +369,9 @@ CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
       run.Log(destination);
     }
   }
-  if (!ini.WriteInt("CopiedFile", "Count", std::max(1, run.logged())) || run.log_failed() ||
-      ini.GetInt("MakedDirectory", "Count", -1) != index) {
+  run.SyncAll();
+  if (!ini.WriteInt("CopiedFile", "Count", std::max(1, run.logged())) || !batch.Flush() ||
+      run.log_failed() || ini.GetInt("MakedDirectory", "Count", -1) != index) {
     outcome.log_failed = true;
   }
   ctx.dialog.RepaintDialog();
@@ -307,21 +380,19 @@ CopyOutcome CopyFiles(StepContext& ctx, const CopyOptions& options) {
 
 void MergeLogSection(const SetupIni& installed, const SetupIni& working,
                      const std::string& section) {
-  const int n = installed.GetInt(section, "Count", 0);
-  for (int i = 0; i < n; ++i) {
-    std::optional<std::string> entry = installed.Get(section, std::to_string(i));
-    if (!entry) continue;
-    const int count = working.GetInt(section, "Count", 0);
-    bool present = false;
-    // Exact comparison: on this system two names differing in case are two files.
-    for (int k = 0; k < count && !present; ++k) {
-      present = working.Get(section, std::to_string(k)) == entry;
-    }
-    if (present) continue;
-    working.Write(section, std::to_string(count), *entry);
-    working.WriteInt(section, "Count", count + 1);
-    working.Flush();
+  const std::vector<SetupIni::CountedEntry> theirs = installed.CountedList(section);
+  if (theirs.empty()) return;
+  platform::IniBatch batch(working.path());
+  int count = working.GetInt(section, "Count", 0);
+  // Exact comparison: on this system two names differing in case are two files.
+  std::unordered_set<std::string> present;
+  for (const auto& entry : working.CountedList(section)) present.insert(entry.value);
+  for (const auto& entry : theirs) {
+    if (!present.insert(entry.value).second) continue;
+    working.Write(section, std::to_string(count), entry.value);
+    working.WriteInt(section, "Count", ++count);
   }
+  batch.Flush();
 }
 
 namespace {

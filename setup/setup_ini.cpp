@@ -35,20 +35,14 @@ bool SetupIni::WriteInt(const std::string& section, const std::string& key, int 
   return platform::IniWriteInt(path_, section, key, value).ok();
 }
 
-void SetupIni::Flush() const {
-  platform::IniFlush(path_);
+bool SetupIni::Flush() const {
+  return platform::IniFlush(path_).ok();
 }
 
 std::vector<std::string> SetupIni::NumberedList(const std::string& section, int first,
                                                 const std::string& prefix,
                                                 std::size_t limit) const {
-  std::vector<std::string> out;
-  for (int n = first;; ++n) {
-    std::optional<std::string> value = Get(section, prefix + std::to_string(n), limit);
-    if (!value) break;
-    out.push_back(std::move(*value));
-  }
-  return out;
+  return platform::IniReadNumbered(path_, section, prefix, first, limit);
 }
 
 std::vector<SetupIni::CountedEntry> SetupIni::CountedList(const std::string& section) const {

@@ -1,7 +1,8 @@
 // The working Setup.ini: installation script, memory of the user's choices and
 // install log in one file. SetupIni names the file and reads and writes it with
 // the private-profile rules; it holds no state besides the path, so copies are cheap
-// and every read sees the file as it is now.
+// and every read sees the file as it is now (or, while an IniBatch for the path is
+// open, as the batch has it: the file is written when the batch is flushed).
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,8 @@ class SetupIni {
   // file); the install log checks the result, since an unlogged file cannot be undone.
   bool Write(const std::string& section, const std::string& key, const std::string& value) const;
   bool WriteInt(const std::string& section, const std::string& key, int value) const;
-  void Flush() const;
+  // Writes what an open batch holds; false when the file could not be written.
+  bool Flush() const;
 
   // Keys "<prefix><first>", "<prefix><first+1>", ... up to the first absent one.
   std::vector<std::string> NumberedList(const std::string& section, int first,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "other_user.h"
@@ -345,6 +346,119 @@ TEST_F(IniTest, ReadOnlyAndUnreadableFiles) {
             0);
   ASSERT_EQ(chmod(locked.c_str(), 0644), 0);
   EXPECT_EQ(ReadText(locked), "[A]\nk=1\n");
+}
+
+// Files are parsed once and kept; whatever another writer does to the file in between
+// (at once, in the same tick of the file clock, keeping its size) the next read sees.
+TEST_F(IniTest, ChangesByOtherWritersAreSeen) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* expected;
+  };
+  const std::string other = folder_ / "other.ini";
+  const Case cases[] = {
+      {"rewritten in place, same size", [&] { WriteFile(path_, "[A]\nk=2\n"); }, "2"},
+      {"replaced by rename",
+       [&] {
+         WriteFile(other, "[A]\nk=3\n");
+         ASSERT_EQ(rename(other.c_str(), path_.c_str()), 0);
+       },
+       "3"},
+      {"grown", [&] { WriteFile(path_, "[A]\nk=44\n"); }, "44"},
+      {"removed", [&] { ASSERT_EQ(unlink(path_.c_str()), 0); }, "none"},
+      {"back again", [&] { WriteFile(path_, "[A]\nk=5\n"); }, "5"},
+  };
+  WriteFile(path_, "[A]\nk=1\n");
+  ASSERT_EQ(IniReadString(path_, "A", "k", "none"), "1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(IniReadString(path_, "A", "k", "none"), c.expected);
+  }
+  // Our own write, then another writer's of the same size at once.
+  ASSERT_TRUE(IniWriteString(path_, "A", "k", "6").ok());
+  WriteFile(path_, "[A]\nk=7\n");
+  EXPECT_EQ(IniReadString(path_, "A", "k", "none"), "7");
+  ASSERT_TRUE(IniWriteString(path_, "A", "j", "8").ok());
+  EXPECT_EQ(ReadFile(path_), "[A]\nk=7\nj=8\n");
+}
+
+// Inside a batch the file stays as it was until the flush, reads see the batch's own
+// writes, and what is written in the end is byte for byte what single writes give.
+TEST_P(IniWriteTest, BatchWritesOnceWithTheSameBytes) {
+  const std::string original = Text("; log\n[Setup]\nName = x\n\n[Other]\nK=v");
+  const std::string single = folder_ / "single.ini";
+  auto edits = [&](const std::string& path) {
+    ASSERT_TRUE(IniWriteString(path, "Setup", "Name", "y").ok());
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(
+          IniWriteString(path, "CopiedFile", std::to_string(i), "/f" + std::to_string(i)).ok());
+    }
+    ASSERT_TRUE(IniWriteInt(path, "CopiedFile", "Count", 40).ok());
+    ASSERT_TRUE(IniWriteString(path, "other", "New", "n").ok());
+    ASSERT_TRUE(IniDeleteKey(path, "CopiedFile", "7").ok());
+  };
+  WriteFile(single, original);
+  edits(single);
+  ASSERT_FALSE(HasFatalFailure());
+
+  WriteFile(path_, original);
+  {
+    IniBatch batch(path_);
+    edits(path_);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(ReadFile(path_), original);
+    EXPECT_EQ(IniReadString(path_, "copiedfile", "39", ""), "/f39");
+    EXPECT_EQ(IniReadString(path_, "CopiedFile", "7", "gone"), "gone");
+    EXPECT_EQ(IniReadNumbered(path_, "CopiedFile", "", 0).size(), 7u);
+    ASSERT_TRUE(batch.Flush().ok());
+    EXPECT_EQ(ReadFile(path_), ReadFile(single));
+    ASSERT_TRUE(IniWriteString(path_, "Setup", "After", "flush").ok());
+    EXPECT_EQ(ReadFile(path_), ReadFile(single));
+  }
+  ASSERT_TRUE(IniWriteString(single, "Setup", "After", "flush").ok());
+  EXPECT_EQ(ReadFile(path_), ReadFile(single));
+}
+
+// A batch's file that cannot be written: the writes are taken, the flush says so, and
+// nothing of them is read back afterwards as if it had been written.
+TEST_F(IniTest, BatchFlushReportsAFileThatCannotBeWritten) {
+  const std::string nowhere = folder_ / "no/such/file.ini";
+  {
+    IniBatch batch(nowhere);
+    EXPECT_TRUE(IniWriteString(nowhere, "A", "k", "v").ok());
+    EXPECT_EQ(IniReadString(nowhere, "A", "k", ""), "v");
+    EXPECT_FALSE(batch.Flush().ok());
+    EXPECT_FALSE(IniWriteString(nowhere, "A", "k", "v").ok() && IniFlush(nowhere).ok());
+  }
+  EXPECT_EQ(IniReadString(nowhere, "A", "k", "none"), "none");
+}
+
+// A file that is there but cannot be read is never replaced by a batch's few keys.
+TEST_F(IniTest, BatchNeverReplacesAFileItCouldNotRead) {
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+  const std::string hidden = folder_ / "hidden.ini";
+  WriteFile(hidden, "[A]\nk=1\n");
+  ASSERT_EQ(chmod(hidden.c_str(), 0222), 0);
+  EXPECT_EQ(filestest::RunAsUnprivileged([&] {
+              IniBatch batch(hidden);
+              const bool written = IniWriteString(hidden, "B", "j", "2").ok();
+              return written && !batch.Flush().ok() ? 0 : 1;
+            }),
+            0);
+  ASSERT_EQ(chmod(hidden.c_str(), 0644), 0);
+  EXPECT_EQ(ReadFile(hidden), "[A]\nk=1\n");
+}
+
+TEST_F(IniTest, NumberedKeys) {
+  WriteFile(path_, "[L]\nF1=a\nf2=\"b\"\nF4=d\n[l]\nF3=c\nF0=z\n[M]\nF5=e\n");
+  EXPECT_EQ(IniReadNumbered(path_, "L", "F", 1), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(IniReadNumbered(path_, "L", "F", 0, 1),
+            (std::vector<std::string>{"z", "a", "b", "c", "d"}));
+  WriteFile(path_, "[L]\n0=a\n1=\n2=c\n");
+  EXPECT_EQ(IniReadNumbered(path_, "L", "", 0), std::vector<std::string>{"a"});
+  EXPECT_TRUE(IniReadNumbered(path_, "None", "", 0).empty());
 }
 
 }  // namespace

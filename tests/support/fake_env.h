@@ -35,6 +35,10 @@ class FakeEnv : public platform::PosixEnv {
     }
     return PosixEnv::CopyFile(source, destination);
   }
+  platform::Status CopyFileUnsynced(const std::string& source,
+                                    const std::string& destination) override {
+    return CopyFile(source, destination);
+  }
   int OpenForReading(const std::string& path, platform::Links links,
                      platform::FileInfo* opened) override {
     if (before_open) before_open(path);
