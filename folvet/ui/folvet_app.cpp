@@ -449,7 +449,8 @@ bool CFolvetApp::PrintFirstView(void* document, bool quiet) {
   }
   QFile::remove(QString::fromStdString(written));
   if (!error.empty()) {
-    ShowError(m_pMainWnd, res::FormatString(res::LoadString(res::IDS_CLI_STDOUT_FAILED), error));
+    dialogs_.ShowError(res::FormatString(res::LoadString(res::IDS_CLI_STDOUT_FAILED), error),
+                       m_pMainWnd);
     return false;
   }
   return true;
@@ -487,7 +488,8 @@ void* CFolvetApp::OpenStandardInput(const std::string& title) {
     }
   }
   if (!error.empty()) {
-    ShowError(m_pMainWnd, res::FormatString(res::LoadString(res::IDS_CLI_STDIN_FAILED), error));
+    dialogs_.ShowError(res::FormatString(res::LoadString(res::IDS_CLI_STDIN_FAILED), error),
+                       m_pMainWnd);
     return nullptr;
   }
   return OpenDocumentFile(path);

@@ -381,7 +381,7 @@ TEST_F(IniTest, ChangesByOtherWritersAreSeen) {
   WriteFile(path_, "[A]\nk=7\n");
   EXPECT_EQ(IniReadString(path_, "A", "k", "none"), "7");
   ASSERT_TRUE(IniWriteString(path_, "A", "j", "8").ok());
-  EXPECT_EQ(ReadFile(path_), "[A]\nk=7\nj=8\n");
+  EXPECT_EQ(ReadText(path_), "[A]\nk=7\nj=8\n");
 }
 
 // Inside a batch the file stays as it was until the flush, reads see the batch's own
@@ -408,17 +408,17 @@ TEST_P(IniWriteTest, BatchWritesOnceWithTheSameBytes) {
     IniBatch batch(path_);
     edits(path_);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(ReadFile(path_), original);
+    EXPECT_EQ(ReadText(path_), original);
     EXPECT_EQ(IniReadString(path_, "copiedfile", "39", ""), "/f39");
     EXPECT_EQ(IniReadString(path_, "CopiedFile", "7", "gone"), "gone");
     EXPECT_EQ(IniReadNumbered(path_, "CopiedFile", "", 0).size(), 7u);
     ASSERT_TRUE(batch.Flush().ok());
-    EXPECT_EQ(ReadFile(path_), ReadFile(single));
+    EXPECT_EQ(ReadText(path_), ReadText(single));
     ASSERT_TRUE(IniWriteString(path_, "Setup", "After", "flush").ok());
-    EXPECT_EQ(ReadFile(path_), ReadFile(single));
+    EXPECT_EQ(ReadText(path_), ReadText(single));
   }
   ASSERT_TRUE(IniWriteString(single, "Setup", "After", "flush").ok());
-  EXPECT_EQ(ReadFile(path_), ReadFile(single));
+  EXPECT_EQ(ReadText(path_), ReadText(single));
 }
 
 // A batch's file that cannot be written: the writes are taken, the flush says so, and
@@ -448,7 +448,7 @@ TEST_F(IniTest, BatchNeverReplacesAFileItCouldNotRead) {
             }),
             0);
   ASSERT_EQ(chmod(hidden.c_str(), 0644), 0);
-  EXPECT_EQ(ReadFile(hidden), "[A]\nk=1\n");
+  EXPECT_EQ(ReadText(hidden), "[A]\nk=1\n");
 }
 
 TEST_F(IniTest, NumberedKeys) {
