@@ -13,6 +13,7 @@
 #include "folvet/ui/icons.h"
 #include "folvet/ui/message_box.h"
 #include "folvet/ui/print/printers.h"
+#include "platform/qt/interface_font.h"
 #include "platform/registry.h"
 
 namespace folvet {
@@ -34,6 +35,7 @@ int RunFolvet(int argc, char** argv, const std::function<void(CFolvetApp& app)>&
 
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Folvet");
+  platform::UseInterfaceFont();
   InitFolvetResources();
   // Qt's own dialogs (file dialog, message box buttons) speak Japanese, as the program does.
   QTranslator qt_texts;
