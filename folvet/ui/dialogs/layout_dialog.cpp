@@ -28,7 +28,7 @@ constexpr char kOutOfRange[] = "%1 から %2 までの整数を入力してく�
 // The grid of one text column (cells x lines), and the same when the margins and
 // columns leave less than two cells or one line and printing has to narrow them.
 constexpr char kGrid[] = "1段あたり %1桁 x %2行";
-constexpr char kGridRepaired[] = "余白と段組に場所が足りません。印刷では 1段あたり %1桁 x %2行";
+constexpr char kGridRepaired[] = "場所が足りません。印刷では 1段あたり %1桁 x %2行";
 constexpr char kNoRoom[] =
     "この配置では 1段あたり 2桁と 1行が取れないため、印刷では余白と段組を狭めて "
     "1段あたり %1桁 x %2行 になります。\nこのまま保存しますか?";

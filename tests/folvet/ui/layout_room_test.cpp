@@ -38,10 +38,10 @@ TEST(LayoutRoomTest, GridUnderTheFieldsFollowsTheTypedNumbers) {
       {IDC_DAN, "2", "1段あたり 39桁 x 64行"},  // two columns, a gap of SpaceDan 2
       {IDC_DAN, "1", "1段あたり 80桁 x 64行"},
       {IDC_SPACE_LEFT, "85", "1段あたり 2桁 x 64行"},  // just room for a double-byte character
-      {IDC_SPACE_LEFT, "86", "余白と段組に場所が足りません。印刷では 1段あたり 2桁 x 64行"},
+      {IDC_SPACE_LEFT, "86", "場所が足りません。印刷では 1段あたり 2桁 x 64行"},
       {IDC_SPACE_LEFT, "", "1段あたり 80桁 x 64行"},  // not a number yet: the set's value
       {IDC_SPACE_ABOVE, "66", "1段あたり 80桁 x 1行"},
-      {IDC_SPACE_ABOVE, "67", "余白と段組に場所が足りません。印刷では 1段あたり 80桁 x 1行"},
+      {IDC_SPACE_ABOVE, "67", "場所が足りません。印刷では 1段あたり 80桁 x 1行"},
   };
   for (const Case& c : cases) {
     Type(dlg, c.id, c.typed);
