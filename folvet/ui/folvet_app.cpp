@@ -227,6 +227,10 @@ CChildFrame* CFolvetApp::CreateFrame(DocHost& doc) {
       m_dlgDeviceSet, *printing_, [this](int id) { OnCommand(id); }, doc,
       [this](CChildFrame* closed) { OnFrameClosed(closed); });
   m_pMainWnd->AddChildFrame(frame);
+  frame->view()->SetZoom(m_pMainWnd->sheet_zoom());
+  frame->view()->OnZoomChanged([this](const SheetZoom& zoom) {
+    if (m_pMainWnd) m_pMainWnd->set_sheet_zoom(zoom);
+  });
   frame->view()->OnInitialUpdate();
   frame->ActivateFrame();
   const int count = static_cast<int>(doc.views().size());

@@ -19,6 +19,7 @@
 #include "folvet/ui/message_box.h"
 #include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet/ui/print/printers.h"
+#include "platform/qt/interface_font.h"
 #include "platform/registry.h"
 
 namespace folvet {
@@ -75,6 +76,7 @@ int RunFolvet(int argc, char** argv, const std::function<void(CFolvetApp& app)>&
 
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Folvet");
+  platform::UseInterfaceFont();
   InitFolvetResources();
   // Qt's own dialogs (file dialog, message box buttons) speak Japanese, as the program does.
   QTranslator qt_texts;

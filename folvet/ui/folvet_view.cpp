@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,8 +26,8 @@ CFolvetView::CFolvetView(CDeviceSetDlg& sets, CFolvetPrinting& printing, Command
       doc_(&doc) {
   doc.AddView(this);
   setFocusPolicy(Qt::StrongFocus);
-  viewport()->setBackgroundRole(QPalette::Base);
-  viewport()->setAutoFillBackground(true);
+  // The desk is painted with the sheet; no background fill of its own underneath.
+  viewport()->setAutoFillBackground(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -66,6 +67,10 @@ CFolvetView::CFolvetView(CDeviceSetDlg& sets, CFolvetPrinting& printing, Command
 }
 
 void CFolvetView::keyPressEvent(QKeyEvent* event) {
+  if (ZoomKey(event)) {
+    event->accept();
+    return;
+  }
   const bool ctrl = event->modifiers() == Qt::ControlModifier;
   int id = 0;
   if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_PageUp)
@@ -127,17 +132,85 @@ void CFolvetView::SetScrollSizes(platform::Size total, platform::Size page, plat
   page_ = page;
   line_ = line;
   const QSize client = viewport()->size();
-  const int total_x = static_cast<int>(std::lround(total.cx * PixelsPerUnitX()));
-  const int total_y = static_cast<int>(std::lround(total.cy * PixelsPerUnitY()));
-  horizontalScrollBar()->setRange(0, std::max(0, total_x - client.width()));
-  verticalScrollBar()->setRange(0, std::max(0, total_y - client.height()));
-  const auto px = [](int units, double scale) {
-    return std::max(1, static_cast<int>(std::lround(std::abs(units) * scale)));
+  desk_ = LayOutDesk(zoom_, total.cx * PixelsPerUnitX(), total.cy * PixelsPerUnitY(),
+                     client.width(), client.height());
+  horizontalScrollBar()->setRange(0, std::max(0, desk_.content_w - client.width()));
+  verticalScrollBar()->setRange(0, std::max(0, desk_.content_h - client.height()));
+  const auto px = [this](int units, double scale) {
+    return std::max(1, static_cast<int>(std::lround(std::abs(units) * scale * desk_.scale)));
   };
   horizontalScrollBar()->setPageStep(px(page.cx, PixelsPerUnitX()));
   verticalScrollBar()->setPageStep(px(page.cy, PixelsPerUnitY()));
   horizontalScrollBar()->setSingleStep(px(line.cx, PixelsPerUnitX()));
   verticalScrollBar()->setSingleStep(px(line.cy, PixelsPerUnitY()));
+}
+
+void CFolvetView::SetZoom(const SheetZoom& zoom) {
+  if (zoom == zoom_) return;
+  // Keep the point at the window's centre where it is on the sheet.
+  const QSize client = viewport()->size();
+  const double old_scale = desk_.scale;
+  const QPointF centre(horizontalScrollBar()->value() + client.width() / 2.0 - desk_.paper_x,
+                       verticalScrollBar()->value() + client.height() / 2.0 - desk_.paper_y);
+  zoom_ = zoom;
+  SetScrollSizes(total_, page_, line_);
+  const double ratio = desk_.scale / old_scale;
+  ScrollToPosition(QPoint(
+      static_cast<int>(std::lround(centre.x() * ratio + desk_.paper_x - client.width() / 2.0)),
+      static_cast<int>(std::lround(centre.y() * ratio + desk_.paper_y - client.height() / 2.0))));
+  // The steps follow the new scale at the next paint.
+  m_rectLastClient = platform::Rect{};
+  viewport()->update();
+}
+
+void CFolvetView::UserZoom(const SheetZoom& zoom) {
+  SetZoom(zoom);
+  if (zoom_changed_) zoom_changed_(zoom_);
+}
+
+bool CFolvetView::ZoomKey(QKeyEvent* event) {
+  // Shift and the keypad are ignored so that Ctrl++ works on every keyboard layout.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (mods != Qt::ControlModifier) return false;
+  switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      UserZoom(SheetZoom::In(desk_.scale));
+      return true;
+    case Qt::Key_Minus:
+      UserZoom(SheetZoom::Out(desk_.scale));
+      return true;
+    case Qt::Key_0:
+      UserZoom(SheetZoom::RealSize());
+      return true;
+    case Qt::Key_2:
+      UserZoom({ZoomMode::kFitWidth, 1.0});
+      return true;
+    case Qt::Key_3:
+      UserZoom({ZoomMode::kFitSheet, 1.0});
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CFolvetView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() != Qt::ControlModifier) {
+    wheel_ = 0;
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  wheel_ += event->angleDelta().y();
+  // One step per notch (120); a touchpad's small steps add up to one.
+  while (wheel_ >= 120) {
+    wheel_ -= 120;
+    UserZoom(SheetZoom::In(desk_.scale));
+  }
+  while (wheel_ <= -120) {
+    wheel_ += 120;
+    UserZoom(SheetZoom::Out(desk_.scale));
+  }
 }
 
 QPoint CFolvetView::GetScrollPosition() const {
@@ -173,18 +246,49 @@ void CFolvetView::OnDraw(platform::DeviceContext& dc) {
               doc_->doc().code_page());
 }
 
+void CFolvetView::PaintDesk(QPainter& painter) const {
+  const QRect paper(desk_.paper_x - horizontalScrollBar()->value(),
+                    desk_.paper_y - verticalScrollBar()->value(), desk_.paper_w, desk_.paper_h);
+  painter.fillRect(viewport()->rect(), QColor(0x8c, 0x8c, 0x8c));
+  // A soft shadow: rings fading out, a little lower than the sheet.
+  painter.setPen(Qt::NoPen);
+  constexpr int kShadow = 6;
+  for (int i = kShadow; i >= 1; --i) {
+    painter.setBrush(QColor(0, 0, 0, 14));
+    painter.drawRoundedRect(paper.adjusted(-i + 1, -i + 2, i - 1, i + 1), i, i);
+  }
+  painter.fillRect(paper, Qt::white);
+  painter.setPen(QColor(0x5a, 0x5a, 0x5a));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(paper.adjusted(-1, -1, 0, 0));
+}
+
 void CFolvetView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.setClipRegion(event->region());
+  if (m_pSet) {
+    PaintDesk(painter);
+  } else {
+    painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+  }
+  // The sheet routine draws at real size from the sheet's corner; the painter carries
+  // the zoom, and the clip keeps it on the paper.
+  painter.setClipRect(
+      QRect(desk_.paper_x - horizontalScrollBar()->value(),
+            desk_.paper_y - verticalScrollBar()->value(), desk_.paper_w, desk_.paper_h),
+      Qt::IntersectClip);
+  painter.translate(desk_.paper_x - horizontalScrollBar()->value(),
+                    desk_.paper_y - verticalScrollBar()->value());
+  painter.scale(desk_.scale, desk_.scale);
   platform::PainterDc dc(&painter);
   dc.SetMapMode(platform::MapMode::kLoMetric);
-  dc.SetViewportOrg({-horizontalScrollBar()->value(), -verticalScrollBar()->value()});
 
   // Scroll steps follow the window: a page step is one window, a line step one cell.
   if (m_pSet) {
     const QSize client = viewport()->size();
-    const platform::Rect logical = dc.DPtoLP(platform::Rect{0, 0, client.width(), client.height()});
-    const platform::Rect client_units{0, 0, std::abs(logical.Width()), std::abs(logical.Height())};
+    const platform::Rect client_units{
+        0, 0, static_cast<int>(std::lround(client.width() / (PixelsPerUnitX() * desk_.scale))),
+        static_cast<int>(std::lround(client.height() / (PixelsPerUnitY() * desk_.scale)))};
     const platform::Size cell{geometry_.cw, geometry_.lh};
     if (client_units != m_rectLastClient || cell != m_sizeLastCell) {
       m_rectLastClient = client_units;

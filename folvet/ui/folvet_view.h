@@ -1,5 +1,7 @@
-// CFolvetView: one sheet of a document shown at its real size in a scrolling window, in
-// tenths of a millimetre at the screen's logical resolution. It keeps the geometry of the
+// CFolvetView: one sheet of a document shown as a sheet of paper on a grey desk in a
+// scrolling window, at its real size (tenths of a millimetre at the screen's logical
+// resolution) or zoomed: Ctrl+wheel, Ctrl++ / Ctrl+- step, Ctrl+0 real size, Ctrl+2 fit
+// the width, Ctrl+3 fit the whole sheet. It keeps the geometry of the
 // output set from its last update, steps between sheets and scrolls by cells, lines and
 // windows. Owned by its child frame; it registers itself with its document. It borrows
 // the output sets, the printing object of its print commands and the application's
@@ -12,7 +14,10 @@
 
 #include "folvet/app/cmd_target.h"
 #include "folvet/sheet/sheet_geometry.h"
+#include "folvet/sheet/sheet_zoom.h"
 #include "platform/dc.h"
+
+class QPainter;
 
 namespace folvet {
 
@@ -53,6 +58,13 @@ class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
   QPoint LineStep() const;
   QPoint PageStep() const;
 
+  // The zoom and where the sheet lies on the desk at the window's present size.
+  const SheetZoom& zoom() const { return zoom_; }
+  const DeskLayout& desk() const { return desk_; }
+  void SetZoom(const SheetZoom& zoom);
+  // Told whenever the user changes the zoom (the frame keeps it for the next start).
+  void OnZoomChanged(std::function<void(const SheetZoom&)> fn) { zoom_changed_ = std::move(fn); }
+
   int m_nPage = 0;
   CDeviceSetDlg* m_pSet = nullptr;
   bool m_bQuiet = false;
@@ -66,6 +78,7 @@ class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
   // The sheet keys reach the view only when their command did not take them (it is
   // disabled): they must not fall through to the scroll area, which would scroll.
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   // Total size, page step and line step in logical units, turned into scroll-bar ranges.
@@ -73,6 +86,10 @@ class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
   void OnScroll(int id);
   double PixelsPerUnitX() const;
   double PixelsPerUnitY() const;
+  // Zoom keys; false for any other key.
+  bool ZoomKey(QKeyEvent* event);
+  void UserZoom(const SheetZoom& zoom);
+  void PaintDesk(QPainter& painter) const;
 
   CDeviceSetDlg& sets_;
   CFolvetPrinting& printing_;
@@ -83,6 +100,10 @@ class CFolvetView : public QAbstractScrollArea, public CCmdTarget {
   platform::Size total_;
   platform::Size page_;  // 0: the window's size
   platform::Size line_;  // 0: a tenth of the page
+  SheetZoom zoom_;
+  DeskLayout desk_;
+  int wheel_ = 0;  // Ctrl+wheel angle not yet turned into a step (touchpads send small steps)
+  std::function<void(const SheetZoom&)> zoom_changed_;
 };
 
 }  // namespace folvet

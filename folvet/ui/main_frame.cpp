@@ -96,6 +96,8 @@ CMainFrame::CMainFrame(CFolvetApp& app, std::unique_ptr<TrayShell> tray_shell)
 CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::LoadFrame() {
+  sheet_zoom_ = SheetZoom::Parse(app_.profile().GetString("WindowPos", "Zoom", ""))
+                    .value_or(SheetZoom::RealSize());
   mdi_ = new QMdiArea(this);
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -423,6 +425,7 @@ void CMainFrame::SavePlacement() {
   placement.right = normal.left() + normal.width();
   placement.bottom = normal.top() + normal.height();
   SaveWindowPlacement(app_.profile(), placement);
+  app_.profile().WriteString("WindowPos", "Zoom", sheet_zoom_.ToString());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "folvet/app/cmd_target.h"
+#include "folvet/sheet/sheet_zoom.h"
 #include "folvet/ui/tray_icon.h"
 
 class QAction;
@@ -79,8 +80,12 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   // closes the documents.
   void OnClose();
   bool ever_shown() const { return ever_shown_; }
-  // Writes the normal rectangle with show command 5 to "WindowPos"/"Value".
+  // Writes the normal rectangle with show command 5 to "WindowPos"/"Value", and the
+  // sheet zoom last chosen to "WindowPos"/"Zoom".
   void SavePlacement();
+  // The zoom new sheet windows open with: the one last chosen, or the saved one.
+  const SheetZoom& sheet_zoom() const { return sheet_zoom_; }
+  void set_sheet_zoom(const SheetZoom& zoom) { sheet_zoom_ = zoom; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -112,6 +117,7 @@ class CMainFrame : public QMainWindow, public CCmdTarget, public TrayWindow {
   bool closing_ = false;
   bool ever_shown_ = false;
   QLabel* sheet_pane_ = nullptr;
+  SheetZoom sheet_zoom_;
 };
 
 }  // namespace folvet

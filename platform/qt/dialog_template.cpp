@@ -1,5 +1,6 @@
 #include "platform/qt/dialog_template.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
-
-#include "platform/qt/qt_font.h"
 
 namespace platform {
 
@@ -30,9 +29,9 @@ QRect DialogUnitsToPixels(const DialogBaseUnits& u, int x, int y, int cx, int cy
   return QRect(x * u.cx / 4, y * u.cy / 8, cx * u.cx / 4, cy * u.cy / 8);
 }
 
-QFont DialogFont(const std::string& face, int points) {
-  QFont font(SubstituteFaceName(face));
-  font.setPointSize(points);
+QFont DialogFont(int points) {
+  QFont font = QApplication::font();
+  if (points > 0) font.setPointSize(points);
   return font;
 }
 
@@ -155,7 +154,7 @@ QWidget* MakeControl(const DialogControl& c, const DialogBaseUnits& units, QLine
 TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent, const IconSource& icons)
     : QDialog(parent) {
   setWindowTitle(QString::fromStdString(tmpl.caption));
-  setFont(DialogFont(tmpl.font_face, tmpl.font_points));
+  setFont(DialogFont(tmpl.font_points));
   units_ = BaseUnitsOf(font());
   const QSize size = DialogUnitsToPixels(units_, 0, 0, tmpl.cx, tmpl.cy).size();
   if (tmpl.fixed_size) {

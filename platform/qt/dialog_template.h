@@ -28,8 +28,10 @@ struct DialogBaseUnits {
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 QRect DialogUnitsToPixels(const DialogBaseUnits& units, int x, int y, int cx, int cy);
 
-// The font of a template: its face through the Japanese font substitutions, its points.
-QFont DialogFont(const std::string& face, int points);
+// The font of a template: the application's (interface) font at the template's points.
+// The face the template names is not used, so that dialogs, menus and message boxes
+// share one font.
+QFont DialogFont(int points);
 
 // An up-down control: its arrows and the arrow keys in its edit step the number shown in
 // the edit within its range and write it back in decimal.

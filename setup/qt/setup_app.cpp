@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/qt/image_loader.h"
+#include "platform/qt/interface_font.h"
 #include "platform/qt/painter_dc.h"
 #include "platform/registry.h"
 #include "setup/messages.h"
@@ -105,6 +106,7 @@ int RunSetupProgram(int argc, char** argv, const RunOptions& options) {
 
   SelectHeadlessPlatformIfNeeded();
   QApplication app(argc, argv);
+  platform::UseInterfaceFont();
   LoadQtTranslations(app);
   ProgramFlags flags;
   QtMessageBoxes messages;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "folvet/outputset/page_layout.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/ui/dialogs/dialogs.h"
@@ -23,6 +25,19 @@ namespace {
 
 constexpr char kNotAnInteger[] = "整数を入力してください。";
 constexpr char kOutOfRange[] = "%1 から %2 までの整数を入力してください。";
+// The grid of one text column (cells x lines), and the same when the margins and
+// columns leave less than two cells or one line and printing has to narrow them.
+constexpr char kGrid[] = "1段あたり %1桁 x %2行";
+constexpr char kGridRepaired[] = "場所が足りません。印刷では 1段あたり %1桁 x %2行";
+constexpr char kNoRoom[] =
+    "この配置では 1段あたり 2桁と 1行が取れないため、印刷では余白と段組を狭めて "
+    "1段あたり %1桁 x %2行 になります。\nこのまま保存しますか?";
+
+// The fields that the layout keeps or narrows, to see whether it had to narrow them.
+bool Narrowed(const CDeviceSet& s, const PageLayout& l) {
+  return l.SpaceAbove != s.SpaceAbove || l.SpaceBelow != s.SpaceBelow || l.Dan != s.Dan ||
+         l.SpaceDan != s.SpaceDan || l.SpaceLeft != s.SpaceLeft || l.SpaceRight != s.SpaceRight;
+}
 
 // A whole decimal number with blanks around it and an optional sign, as the dialog's
 // data exchange reads numbers.
@@ -46,6 +61,10 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
        at = text.find(what, at + with.size()))
     text.replace(at, what.size(), with);
   return text;
+}
+
+std::string GridText(const char* format, const PageLayout& l) {
+  return ReplaceAll(ReplaceAll(format, "%1", std::to_string(l.CPL)), "%2", std::to_string(l.LPC));
 }
 
 }  // namespace
@@ -94,6 +113,55 @@ CLayoutDialog::CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& pr
   connect(ControlAs<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, &CLayoutDialog::OnApply);
   connect(ControlAs<QPushButton>(1), &QPushButton::clicked, this, &CLayoutDialog::accept);
   connect(ControlAs<QPushButton>(2), &QPushButton::clicked, this, &CLayoutDialog::reject);
+
+  // Under the header and footer fields, above the buttons: two lines of the dialog font.
+  grid_ = new QLabel(this);
+  grid_->setObjectName("grid");
+  grid_->setWordWrap(true);
+  grid_->setGeometry(platform::DialogUnitsToPixels(base_units(), 7, 190, 173, 16));
+  for (int id : {IDC_COL, IDC_ROW, IDC_DAN, IDC_SPACE_ABOVE, IDC_SPACE_LEFT, IDC_SPACE_RIGHT,
+                 IDC_SPACE_BELOW, IDC_SPACE_DAN})
+    connect(Edit(id), &QLineEdit::textChanged, this, [this] { ShowGrid(); });
+  ShowGrid();
+}
+
+void CLayoutDialog::ShowGrid() {
+  // The set as typed; a field that is not a number yet keeps the set's value.
+  CDeviceSet typed = sets_.Set();
+  const struct {
+    int id;
+    int CDeviceSet::*field;
+  } fields[] = {{IDC_COL, &CDeviceSet::Col},
+                {IDC_ROW, &CDeviceSet::Row},
+                {IDC_DAN, &CDeviceSet::Dan},
+                {IDC_SPACE_ABOVE, &CDeviceSet::SpaceAbove},
+                {IDC_SPACE_LEFT, &CDeviceSet::SpaceLeft},
+                {IDC_SPACE_RIGHT, &CDeviceSet::SpaceRight},
+                {IDC_SPACE_BELOW, &CDeviceSet::SpaceBelow},
+                {IDC_SPACE_DAN, &CDeviceSet::SpaceDan}};
+  for (const auto& f : fields) {
+    int value = 0;
+    if (ParseWholeNumber(Edit(f.id)->text().toStdString(), value)) typed.*f.field = value;
+  }
+  const PageLayout l = EffectiveLayout(typed);
+  const bool narrowed = Narrowed(typed, l);
+  grid_->setText(QString::fromStdString(GridText(narrowed ? kGridRepaired : kGrid, l)));
+  QPalette p = palette();
+  if (narrowed) p.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+  grid_->setPalette(p);
+}
+
+bool CLayoutDialog::ConfirmRoom() {
+  const CDeviceSet& s = sets_.Set();
+  const PageLayout l = EffectiveLayout(s);
+  if (!Narrowed(s, l)) return true;
+  MessageBoxRequest ask;
+  ask.caption = windowTitle().toStdString();
+  ask.text = GridText(kNoRoom, l);
+  ask.buttons = MbButtons::kYesNo;
+  ask.icon = MbIcon::kWarning;
+  ask.default_answer = MbAnswer::kNo;
+  return dialogs_.MessageBox(ask, this) == MbAnswer::kYes;
 }
 
 void CLayoutDialog::showEvent(QShowEvent* event) {
@@ -276,11 +344,13 @@ void CLayoutDialog::OnBrowse() {
 
 void CLayoutDialog::OnApply() {
   if (!UpdateData(true)) return;
+  if (!ConfirmRoom()) return;
   sets_.SaveSet();
 }
 
 void CLayoutDialog::accept() {
   if (!UpdateData(true)) return;
+  if (!ConfirmRoom()) return;
   sets_.SaveSet();
   sets_.UpdatePageSize();
   TemplateDialog::accept();

@@ -12,6 +12,7 @@
 #include "platform/qt/dialog_template.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace folvet {
@@ -72,11 +73,17 @@ class CLayoutDialog : public platform::TemplateDialog {
   QLineEdit* Edit(int id) const;
   bool ReadInt(int id, int low, int high, int& field);
   void WriteName();
+  // The grid the typed numbers give, under the fields; typing updates it.
+  void ShowGrid();
+  // Before a save: a layout that leaves no room is said, and kept only when the user
+  // says so. True to go on saving.
+  bool ConfirmRoom();
 
   CDeviceSetDlg& sets_;
   const platform::AppProfile& profile_;
   Dialogs& dialogs_;
   QComboBox* name_;
+  QLabel* grid_;
   bool writing_ = false;
 };
 
