@@ -135,8 +135,9 @@ bool CFolvetPrinting::OnPreparePrinting(CFolvetView& view, PrintInfo& info, Prin
   if (view.m_bQuiet && !quiet_queue_.empty()) {
     const std::optional<PrinterIdentity> queue = printers_.FindPrinter(quiet_queue_);
     if (!queue) {
-      ShowError(MainWindow(app_),
-                res::FormatString(res::LoadString(res::IDS_CLI_NO_SUCH_QUEUE), quiet_queue_));
+      dialogs_.ShowError(
+          res::FormatString(res::LoadString(res::IDS_CLI_NO_SUCH_QUEUE), quiet_queue_),
+          MainWindow(app_));
       return false;
     }
     dlg.hDevNames = BuildDevNames(queue->Driver, queue->Device, queue->Output);

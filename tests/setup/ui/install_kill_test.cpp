@@ -19,14 +19,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini.h"
-#include "tests/setup/program_run.h"
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using program_run::FreshAccount;
-using program_run::GiveToRunner;
-using program_run::ReadText;
+using test_support::FreshAccount;
+using test_support::GiveToRunner;
+using test_support::ReadText;
 
 constexpr int kFiles = 2000;
 constexpr int kFolders = 20;
