@@ -38,6 +38,12 @@ constexpr int IDS_ALL_FILES_FILTER = 61440;
 constexpr int IDS_FOLDER_PATTERN_HINT = 61800;
 // The font dialog's emphasis boxes, offered for every face (drawn synthetically where the
 // face has no such style).
+// The grid of one text column under the layout dialog's fields (%1 cells x %2 lines), the
+// same when the layout leaves no room and printing narrows it, and the question before such
+// a layout is saved.
+constexpr int IDS_LAYOUT_GRID = 61803;
+constexpr int IDS_LAYOUT_GRID_NARROWED = 61804;
+constexpr int IDS_LAYOUT_NO_ROOM = 61805;
 constexpr int IDS_FONT_BOLD = 61801;
 constexpr int IDS_FONT_ITALIC = 61802;
 constexpr int IDS_IDLE_MESSAGE = 57345;  // status bar text when nothing is highlighted

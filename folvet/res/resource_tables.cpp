@@ -112,6 +112,11 @@ const std::map<int, std::string>& StringTable() {
       {IDS_FOLDER_PATTERN_HINT,
        "ﾌｫﾙﾀﾞの後に *.* などのﾌｧｲﾙ名のﾊﾟﾀｰﾝが必要です (例: ~/spool/*.*)。"
        "参照で選んだﾌｫﾙﾀﾞにはﾊﾟﾀｰﾝがありません。"},
+      {IDS_LAYOUT_GRID, "1段あたり %1桁 x %2行"},
+      {IDS_LAYOUT_GRID_NARROWED, "場所が足りません。印刷では 1段あたり %1桁 x %2行"},
+      {IDS_LAYOUT_NO_ROOM,
+       "この配置では 1段あたり 2桁と 1行が取れないため、印刷では余白と段組を狭めて "
+       "1段あたり %1桁 x %2行 になります。\nこのまま保存しますか?"},
       {IDS_FONT_BOLD, "太字(&B)"},
       {IDS_FONT_ITALIC, "斜体(&I)"},
       {IDS_ALL_FILES_FILTER, "すべてのﾌｧｲﾙ (*.*)"},

@@ -25,13 +25,6 @@ namespace {
 
 constexpr char kNotAnInteger[] = "整数を入力してください。";
 constexpr char kOutOfRange[] = "%1 から %2 までの整数を入力してください。";
-// The grid of one text column (cells x lines), and the same when the margins and
-// columns leave less than two cells or one line and printing has to narrow them.
-constexpr char kGrid[] = "1段あたり %1桁 x %2行";
-constexpr char kGridRepaired[] = "場所が足りません。印刷では 1段あたり %1桁 x %2行";
-constexpr char kNoRoom[] =
-    "この配置では 1段あたり 2桁と 1行が取れないため、印刷では余白と段組を狭めて "
-    "1段あたり %1桁 x %2行 になります。\nこのまま保存しますか?";
 
 // The fields that the layout keeps or narrows, to see whether it had to narrow them.
 bool Narrowed(const CDeviceSet& s, const PageLayout& l) {
@@ -63,8 +56,9 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
-std::string GridText(const char* format, const PageLayout& l) {
-  return ReplaceAll(ReplaceAll(format, "%1", std::to_string(l.CPL)), "%2", std::to_string(l.LPC));
+// The text `id` with the grid of one text column (cells x lines) filled in.
+std::string GridText(int id, const PageLayout& l) {
+  return res::FormatString(res::LoadString(id), {std::to_string(l.CPL), std::to_string(l.LPC)});
 }
 
 }  // namespace
@@ -145,7 +139,8 @@ void CLayoutDialog::ShowGrid() {
   }
   const PageLayout l = EffectiveLayout(typed);
   const bool narrowed = Narrowed(typed, l);
-  grid_->setText(QString::fromStdString(GridText(narrowed ? kGridRepaired : kGrid, l)));
+  grid_->setText(QString::fromStdString(
+      GridText(narrowed ? res::IDS_LAYOUT_GRID_NARROWED : res::IDS_LAYOUT_GRID, l)));
   QPalette p = palette();
   if (narrowed) p.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
   grid_->setPalette(p);
@@ -157,7 +152,7 @@ bool CLayoutDialog::ConfirmRoom() {
   if (!Narrowed(s, l)) return true;
   MessageBoxRequest ask;
   ask.caption = windowTitle().toStdString();
-  ask.text = GridText(kNoRoom, l);
+  ask.text = GridText(res::IDS_LAYOUT_NO_ROOM, l);
   ask.buttons = MbButtons::kYesNo;
   ask.icon = MbIcon::kWarning;
   ask.default_answer = MbAnswer::kNo;
