@@ -1,7 +1,10 @@
 // The one builder of dialogs from templates (platform/dialog_template.h) for both
 // programs: positions and sizes in dialog units are converted with the dialog font's
 // average character width and height, so controls, tab order and the row arithmetic of
-// a dialog match its template. The dialog owns its controls; GUI thread only.
+// a dialog match its template; then the dialog is fitted to its texts (platform/
+// dialog_fit.h): a control narrower than its text or value grows, what stands beside or
+// below it moves along, with the style's spacing and margins. The dialog owns its
+// controls; GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -12,9 +15,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/dialog_template.h"
 
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -80,9 +85,29 @@ class TemplateDialog : public QDialog {
   // Vertical dialog units in pixels (for moving rows).
   int DialogUnitsY(int units) const { return units * units_.cy / 8; }
 
+  // The template as built (with added controls) and its widgets, in the same order.
+  const DialogTemplate& dialog_template() const { return tmpl_; }
+  const std::vector<QWidget*>& widgets() const { return widgets_; }
+
+  // Adds a control after the template's ones (last in the tab order) and fits again.
+  QWidget* AddControl(const DialogControl& control);
+
+  // Lays the controls out again from the template for the texts and values they show
+  // now, and sizes the dialog around them. The dialog fits itself when made; a dialog
+  // that fills in its texts afterwards calls this once they are in, before it moves,
+  // hides or resizes controls on its own.
+  void FitToTexts();
+
  private:
+  QWidget* Make(const DialogControl& control);
+
+  DialogTemplate tmpl_;
+  std::vector<QWidget*> widgets_;
   std::map<int, QWidget*> controls_;
   DialogBaseUnits units_;
+  QLabel* pending_buddy_ = nullptr;
+  QLineEdit* last_edit_ = nullptr;
+  IconSource icons_;
 };
 
 }  // namespace platform

@@ -30,19 +30,29 @@ ReadmeDialog::ReadmeDialog(StepContext& ctx, int start_page, QWidget* parent)
   agree_ = ctx_.ini.GetInt("Go", "Agree", 0) != 0;
   if (auto name = ctx_.ini.Get("Setup", "Name")) setWindowTitle(QString::fromStdString(*name));
 
-  // A dialog bigger than the desktop takes the desktop's edges.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desk = screen->availableGeometry();
-    QSize size = this->size();
-    if (size.width() > desk.width()) size.setWidth(desk.width());
-    if (size.height() > desk.height()) size.setHeight(desk.height());
-    resize(size);
-  }
   if (CurrentLanguage() != Language::kJapanese) SetControlText(kReadmeClose, Text(Msg::kReadmeEnd));
   // Agreement buttons carry their own labels; a page line may still give others.
   if (agree_) {
     SetControlText(kReadmeButton1, Text(Msg::kReadmeAgree));
     SetControlText(kReadmeButton2, Text(Msg::kReadmeCancel));
+  }
+  FitToTexts();
+  // A dialog bigger than the desktop takes the desktop's edges; what they cut off comes
+  // off the text, and the buttons keep their row under it.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desk = screen->availableGeometry();
+    const QSize fitted = size();
+    resize(fitted.boundedTo(desk.size()));
+    const int cut_w = fitted.width() - width();
+    const int cut_h = fitted.height() - height();
+    if (cut_w > 0 || cut_h > 0) {
+      QWidget* text = Control(kReadmeText);
+      text->resize(text->width() - cut_w, text->height() - cut_h);
+      for (int id : {kReadmeButton1, kReadmeButton2, kReadmeButton3, kReadmeClose}) {
+        QWidget* button = Control(id);
+        button->move(button->x(), button->y() - cut_h);
+      }
+    }
   }
 
   for (int i = 0; i < 3; ++i) {

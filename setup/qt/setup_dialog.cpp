@@ -76,6 +76,8 @@ void SetupDialog::InitSetupDialog() {
   setWindowTitle(QString::fromStdString(opening.title));
   LoadIcon(opening.icon_file, opening.icon_index);
   SetControlText(static_cast<int>(ControlId::kInstallFolder), opening.install_folder);
+  // Laid out for the texts of this language and this folder before rows collapse.
+  FitToTexts();
   row_height_ = C(ControlId::kDesktop)->y() - C(ControlId::kMenu)->y();
   if (opening.installed) flags.state = SetupState::kInstalled;
   if (opening.readme_start_page) flags.readme_start_page = *opening.readme_start_page;

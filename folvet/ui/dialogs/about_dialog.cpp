@@ -12,6 +12,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     : TemplateDialog(*res::FindDialog(res::IDD_ABOUTBOX), parent, &LoadIconResource) {
   m_strVersion = res::LoadString(res::IDS_VERSION);
   SetControlText(res::IDC_VERSION, m_strVersion);
+  FitToTexts();
   if (auto* ok = ControlAs<QAbstractButton>(res::IDOK))
     connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
 }

@@ -109,13 +109,17 @@ CLayoutDialog::CLayoutDialog(CDeviceSetDlg& sets, const platform::AppProfile& pr
   connect(ControlAs<QPushButton>(2), &QPushButton::clicked, this, &CLayoutDialog::reject);
 
   // Under the header and footer fields, above the buttons: two lines of the dialog font.
-  grid_ = new QLabel(this);
+  grid_ = qobject_cast<QLabel*>(
+      AddControl({platform::DialogControl::kStatic, -1, "", 7, 190, 173, 16}));
   grid_->setObjectName("grid");
-  grid_->setWordWrap(true);
-  grid_->setGeometry(platform::DialogUnitsToPixels(base_units(), 7, 190, 173, 16));
   for (int id : {IDC_COL, IDC_ROW, IDC_DAN, IDC_SPACE_ABOVE, IDC_SPACE_LEFT, IDC_SPACE_RIGHT,
                  IDC_SPACE_BELOW, IDC_SPACE_DAN})
     connect(Edit(id), &QLineEdit::textChanged, this, [this] { ShowGrid(); });
+  // The dialog fits the fields as the set fills them, and the longer of the two grid
+  // lines, which typing may bring up at any time.
+  grid_->setText(QString::fromStdString(
+      GridText(res::IDS_LAYOUT_GRID_NARROWED, EffectiveLayout(sets_.Set()))));
+  FitToTexts();
   ShowGrid();
 }
 

@@ -56,7 +56,9 @@ TEST_F(DialogTemplateTest, EachKindBecomesItsWidgetAtItsPlaceInTemplateOrder) {
   const DialogBaseUnits& u = dlg.base_units();
   ASSERT_GT(u.cx, 0);
   EXPECT_EQ(dlg.windowTitle(), "Caption");
-  EXPECT_EQ(dlg.size(), DialogUnitsToPixels(u, 0, 0, 200, 120).size());
+  const QSize tmpl_size = DialogUnitsToPixels(u, 0, 0, 200, 120).size();
+  EXPECT_GE(dlg.width(), tmpl_size.width());
+  EXPECT_GE(dlg.height(), tmpl_size.height());
   EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << "a fixed-size template";
 
   EXPECT_NE(dlg.ControlAs<QLabel>(10), nullptr);
@@ -67,7 +69,9 @@ TEST_F(DialogTemplateTest, EachKindBecomesItsWidgetAtItsPlaceInTemplateOrder) {
   EXPECT_NE(dlg.ControlAs<QProgressBar>(17), nullptr);
   EXPECT_EQ(dlg.Control(99), nullptr);
   EXPECT_EQ(dlg.Control(11)->objectName(), "control11");
-  EXPECT_EQ(dlg.Control(11)->geometry(), DialogUnitsToPixels(u, 50, 2, 40, 14));
+  // Its short text fits: the template's size, moved in by the style's margins only.
+  EXPECT_EQ(dlg.Control(11)->size(), DialogUnitsToPixels(u, 50, 2, 40, 14).size());
+  EXPECT_GE(dlg.Control(11)->x(), DialogUnitsToPixels(u, 50, 2, 40, 14).x());
 
   auto* combo = dlg.ControlAs<QComboBox>(13);
   ASSERT_NE(combo, nullptr);
@@ -138,6 +142,35 @@ TEST_F(DialogTemplateTest, TextsSizesAndIcons) {
     EXPECT_EQ(dlg.ControlText(c.id), c.text) << c.id;
   }
   EXPECT_EQ(dlg.ControlText(99), "");
+}
+
+TEST_F(DialogTemplateTest, LongerTextsGrowTheirControlsAndMoveTheirNeighbours) {
+  DialogTemplate tmpl = EveryKind(true);
+  tmpl.controls[0].text = "&A label far longer than its eight characters";
+  TemplateDialog dlg(tmpl);
+  auto* label = dlg.ControlAs<QLabel>(10);
+  auto* edit = dlg.ControlAs<QLineEdit>(11);
+  EXPECT_GE(label->width(), label->sizeHint().width());
+  EXPECT_GE(edit->x(), label->geometry().right()) << "the edit beside it moved right";
+  EXPECT_LE(edit->geometry().right(), dlg.width());
+  // The arrows ride on the edit's right end, and its text stops before them.
+  auto* spin = dlg.ControlAs<UpDownControl>(12);
+  EXPECT_EQ(spin->geometry().right(), edit->geometry().right());
+  EXPECT_EQ(edit->textMargins().right(), spin->width());
+
+  // A value filled in later fits once the dialog fits again; the dialog only grows.
+  const QSize before = dlg.size();
+  dlg.SetControlText(11, "a value much longer than forty dialog units of room");
+  dlg.FitToTexts();
+  EXPECT_GT(edit->width(), DialogUnitsToPixels(dlg.base_units(), 0, 0, 40, 0).width());
+  EXPECT_GT(dlg.width(), before.width());
+  EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << "still of fixed size";
+
+  // An added control comes last, and the dialog makes room for it.
+  QWidget* added = dlg.AddControl({C::kStatic, 20, "Added", 4, 124, 60, 8});
+  EXPECT_EQ(dlg.Control(20), added);
+  EXPECT_EQ(dlg.widgets().back(), added);
+  EXPECT_LE(added->geometry().bottom(), dlg.height());
 }
 
 }  // namespace
