@@ -43,6 +43,11 @@ struct Framed {
   std::size_t frame, box;
   int lead, trail;
 };
+// Boxes whose leading edges line up in the template (a row of buttons, a column of
+// labels) keep them lined up.
+struct Aligned {
+  std::size_t first, second;
+};
 
 // Lays out one axis. `across` says for each pair whether they share room on the other
 // axis (then the one before must stay before the other with at least its gap).
@@ -52,6 +57,7 @@ void FitAxis(const std::vector<FitBox>& boxes, const Axis& a, int template_exten
   const std::size_t n = boxes.size();
   std::vector<Before> before;
   std::vector<Framed> framed;
+  std::vector<Aligned> aligned;
   for (std::size_t i = 0; i < n; ++i) {
     const FitBox& bi = boxes[i];
     if (bi.attached) continue;
@@ -67,6 +73,8 @@ void FitAxis(const std::vector<FitBox>& boxes, const Axis& a, int template_exten
                           std::max(End(ti, a) - End(tj, a), bi.inner[a.trail_inner])});
       } else if (!Contains(bj, bi) && End(ti, a) <= tj.*a.pos && across(i, j)) {
         before.push_back({i, j, std::max(tj.*a.pos - End(ti, a), a.min_gap)});
+      } else if (i < j && !Contains(bj, bi) && ti.*a.pos == tj.*a.pos) {
+        aligned.push_back({i, j});
       }
     }
     // Off the dialog's leading edge by the platform's margin, unless the template puts
@@ -87,6 +95,10 @@ void FitAxis(const std::vector<FitBox>& boxes, const Axis& a, int template_exten
     for (const Framed& f : framed) {
       raise(out[f.box].*a.pos, out[f.frame].*a.pos + f.lead);
       raise(out[f.frame].*a.size, End(out[f.box], a) + f.trail - out[f.frame].*a.pos);
+    }
+    for (const Aligned& l : aligned) {
+      raise(out[l.first].*a.pos, out[l.second].*a.pos);
+      raise(out[l.second].*a.pos, out[l.first].*a.pos);
     }
     if (!moved) break;
   }

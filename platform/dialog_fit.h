@@ -1,7 +1,8 @@
 // Fitting a dialog template to the texts it shows: the controls keep the template's
 // places, order and gaps, but a control that needs more room than the template gives it
-// grows, what stands to its right or below it moves along, frames grow around what they
-// frame, and the dialog grows around everything. Plain numbers in pixels, no toolkit:
+// grows, what stands to its right or below it moves along, edges that line up in the
+// template stay lined up, frames grow around what they frame, and the dialog grows
+// around everything. Plain numbers in pixels, no toolkit:
 // the Qt builder (platform/qt/dialog_template.h) measures the needs and applies the
 // result. Pure functions, any thread.
 #pragma once

@@ -114,5 +114,18 @@ TEST(DialogFitTest, ControlsThatCameToShareColumnsAreKeptApartVertically) {
   EXPECT_EQ(fit.places[1].x, 160 + 50);
 }
 
+TEST(DialogFitTest, EdgesThatLineUpInTheTemplateStayLinedUp) {
+  // Two columns of check boxes over a row of buttons: the left column grows taller, and
+  // the button under the right column must stay in the row.
+  std::vector<FitBox> boxes = {Box(10, 10, 60, 14, 0, 30), Box(10, 30, 60, 14),
+                               Box(100, 10, 60, 14),  // right column, nothing grows
+                               Box(10, 60, 50, 20), Box(100, 60, 50, 20)};
+  const FitResult fit = FitDialog(boxes, 170, 90, Spacing());
+  EXPECT_EQ(fit.places[1].y, 10 + 30 + 6) << "pushed by the taller box above";
+  EXPECT_EQ(fit.places[3].y, fit.places[1].bottom() + 16);
+  EXPECT_EQ(fit.places[4].y, fit.places[3].y) << "the button row stays a row";
+  EXPECT_EQ(fit.places[2].y, 10);
+}
+
 }  // namespace
 }  // namespace platform
