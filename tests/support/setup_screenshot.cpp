@@ -1,11 +1,14 @@
 // A harness around setup's program for screenshots (docs/) and tests that want a picture:
 //
-//   setup_screenshot [--screen] <png> <setup program> [setup's arguments...]
+//   setup_screenshot [--screen] [--execute] <png> <setup program> [setup's arguments...]
 //
 // runs setup as <setup program> (its folder holds the Setup.ini) and saves the first
 // dialog shown (--screen: the whole screen) a moment after it appears; then it cancels
-// that dialog and every later one that would wait, so the run ends by itself. The exit
-// status is setup's, or 3 when the picture could not be saved.
+// that dialog and every later one that would wait, so the run ends by itself. With
+// --execute the execute button is pressed as soon as the dialog is up, and the picture
+// shows the dialog while the steps run. The exit status is setup's, or 3 when the
+// picture could not be saved.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QPixmap>
@@ -21,11 +24,14 @@ namespace {
 
 // How long a dialog is on screen before its picture is taken.
 constexpr int kScreenshotDelayMs = 800;
+// With --execute: the steps pause half a second after each box, so the picture falls
+// in the middle of the run.
+constexpr int kExecuteDelayMs = 100;
 
 class ScreenshotHook : public QObject {
  public:
-  ScreenshotHook(QString path, bool whole_screen)
-      : path_(std::move(path)), whole_screen_(whole_screen) {}
+  ScreenshotHook(QString path, bool whole_screen, bool execute)
+      : path_(std::move(path)), whole_screen_(whole_screen), execute_(execute) {}
   bool taken() const { return taken_; }
   bool saved() const { return saved_; }
 
@@ -33,6 +39,11 @@ class ScreenshotHook : public QObject {
     auto* dialog = qobject_cast<QDialog*>(watched);
     if (event->type() == QEvent::Show && dialog && !armed_) {
       armed_ = true;
+      if (execute_) {
+        QTimer::singleShot(kExecuteDelayMs, dialog, [dialog] {
+          if (auto* button = dialog->findChild<QAbstractButton*>("control1")) button->click();
+        });
+      }
       QTimer::singleShot(kScreenshotDelayMs, dialog, [this, dialog] {
         QScreen* screen = dialog->screen();
         const QPixmap shot = whole_screen_ && screen ? screen->grabWindow(0) : dialog->grab();
@@ -48,6 +59,7 @@ class ScreenshotHook : public QObject {
  private:
   QString path_;
   bool whole_screen_;
+  bool execute_;
   bool armed_ = false;
   bool taken_ = false;
   bool saved_ = false;
@@ -57,13 +69,24 @@ class ScreenshotHook : public QObject {
 
 int main(int argc, char** argv) {
   int at = 1;
-  const bool whole_screen = at < argc && std::strcmp(argv[at], "--screen") == 0;
-  if (whole_screen) ++at;
+  bool whole_screen = false;
+  bool execute = false;
+  for (; at < argc; ++at) {
+    if (std::strcmp(argv[at], "--screen") == 0) {
+      whole_screen = true;
+    } else if (std::strcmp(argv[at], "--execute") == 0) {
+      execute = true;
+    } else {
+      break;
+    }
+  }
   if (argc - at < 2) {
-    std::fputs("usage: setup_screenshot [--screen] <png> <setup program> [arguments...]\n", stderr);
+    std::fputs(
+        "usage: setup_screenshot [--screen] [--execute] <png> <setup program> [arguments...]\n",
+        stderr);
     return 2;
   }
-  ScreenshotHook hook(QString::fromLocal8Bit(argv[at]), whole_screen);
+  ScreenshotHook hook(QString::fromLocal8Bit(argv[at]), whole_screen, execute);
   setup::RunOptions options;
   options.program_path = argv[at + 1];
   options.customize = [&hook](QApplication& app, setup::UiHooks& hooks) {
