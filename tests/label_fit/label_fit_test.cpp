@@ -1,9 +1,9 @@
-// Every dialog built from a template, in both programs and both of setup's languages,
-// shown (offscreen) with the interface font and the texts it opens with: each text must
-// fit its control as the style draws it, every control must lie inside its dialog, and
-// no two controls may cover each other unless their template places overlap (a frame
-// and what it frames, an edit and its arrows). CTest runs this program at scale 1 and
-// again with QT_SCALE_FACTOR=2.
+// Every dialog of both programs (setup's in Japanese and English), shown offscreen with
+// the interface font and the texts it opens with: each text must fit its control as the
+// style draws it and every control must lie inside its dialog; in dialogs built from a
+// template no two controls may cover each other unless their template places overlap
+// (a frame and what it frames, an edit and its arrows). CTest runs this program at
+// scale 1 and again with QT_SCALE_FACTOR=2.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -28,6 +28,9 @@
 #include "folvet/print/print_job.h"
 #include "folvet/ui/dialogs/about_dialog.h"
 #include "folvet/ui/dialogs/layout_dialog.h"
+#include "folvet/ui/dialogs/printer_setup.h"
+#include "folvet/ui/dialogs/printer_setup_dialog.h"
+#include "folvet/ui/print/printers.h"
 #include "folvet/ui/print/printing.h"
 #include "platform/qt/dialog_template.h"
 #include "platform/qt/interface_font.h"
@@ -239,6 +242,15 @@ std::vector<Case> Cases() {
          folvet::CLayoutDialog dialog(f.app->m_dlgDeviceSet, f.app->profile(), f.dialogs);
          // The longer of the two grid lines, over two lines of the label.
          dialog.ControlAs<QLineEdit>(folvet::IDC_SPACE_LEFT)->setText("500");
+         Check(dialog, check);
+       }},
+      {"FolvetPrinterSetup",
+       [](auto check) {
+         folvet::testing::AppFixture f;
+         ASSERT_TRUE(f.Start());
+         folvet::QtPrinterSystem printers;
+         folvet::CPrinterSetupDlg dialog(folvet::PreparePrintDialog(f.app->m_dlgDeviceSet.Set()),
+                                         printers, nullptr);
          Check(dialog, check);
        }},
       {"FolvetPrintProgress",
