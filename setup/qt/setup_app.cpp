@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/qt/file_dialog_fit.h"
 #include "platform/qt/image_loader.h"
 #include "platform/qt/interface_font.h"
 #include "platform/qt/painter_dc.h"
@@ -107,6 +108,7 @@ int RunSetupProgram(int argc, char** argv, const RunOptions& options) {
   SelectHeadlessPlatformIfNeeded();
   QApplication app(argc, argv);
   platform::UseInterfaceFont();
+  platform::FitFileDialogColumns();
   LoadQtTranslations(app);
   ProgramFlags flags;
   QtMessageBoxes messages;

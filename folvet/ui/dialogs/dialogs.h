@@ -14,6 +14,7 @@
 
 #include "folvet/ui/message_box.h"
 #include "folvet/ui/print/print_device.h"
+#include "platform/qt/file_dialog_fit.h"
 
 class QDialog;
 class QWidget;
@@ -92,7 +93,9 @@ class Dialogs {
 // system is borrowed (the printer lists of the dialogs).
 class QtDialogs : public Dialogs {
  public:
-  explicit QtDialogs(QtPrinterSystem& printers) : printers_(printers) {}
+  explicit QtDialogs(QtPrinterSystem& printers) : printers_(printers) {
+    platform::FitFileDialogColumns();
+  }
 
   bool CanWait() const override;
   int Exec(QDialog& dialog) override;
