@@ -17,14 +17,23 @@ struct QtText {
 
 // Texts that Qt 6 shows in the dialogs we open and that qtbase_ja of Debian 12 does not
 // translate: most moved to new contexts in Qt 6 (the file type "Folder"), or came with the
-// duplex and page range parts of the print dialog. Found by opening each dialog in a
-// Japanese run with a translator that logs every text nobody answered.
+// duplex and page range parts of the print dialog and their messages. Found by opening each dialog
+// in a Japanese run with a translator that logs every text nobody answered.
 constexpr QtText kJapaneseTexts[] = {
     {"QAbstractFileIconProvider", "Folder", "フォルダ"},
     {"QAbstractFileIconProvider", "Drive", "ドライブ"},
     {"QPrintPropertiesWidget", "Advanced", "詳細設定"},
     {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
      "設定の一部が競合しています。修正してください。"},
+    {"QPrintDialog", "Invalid Pages Definition", "ページ指定が正しくありません"},
+    {"QPrintDialog",
+     "%1 does not follow the correct syntax. Please use ',' to separate ranges and pages, '-' "
+     "to define ranges and make sure ranges do not intersect with each other.",
+     "%1 は正しい書式ではありません。ページと範囲は ',' で区切り、範囲は '-' でつなぎ、範囲どうしが"
+     "重ならないようにしてください。"},
+    {"QPrintDialog", "Duplex Settings Conflicts", "両面印刷の設定の競合"},
+    {"QPrintDialog", "There are conflicts in duplex settings. Do you want to fix them?",
+     "両面印刷の設定が競合しています。修正しますか?"},
     {"QPrintSettingsOutput", "Pages", "ページ指定"},
     {"QPrintSettingsOutput", "Double Sided Printing", "両面印刷"},
     {"QPrintSettingsOutput", "Off", "しない"},

@@ -13,6 +13,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -22,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "gui_app.h"
 #include "platform/qt/qt_translations.h"
@@ -54,18 +57,40 @@ QString EnglishIn(const QString& text) {
   return found.join(' ');
 }
 
-// Every text of the dialog a user can read: labels, buttons, group titles, tab titles,
-// column headers and tool tips. Combo boxes and lists hold data (printers, paper sizes,
-// folders) and are left out, except for the column headers of their views.
+// Widgets that show the printer's own data, not Qt's texts: the printer's make and model
+// and its location (the print dialog), and the driver's options in the language of its
+// PPD (the properties dialog's "Advanced" page).
+QList<QWidget*> PrinterData(QWidget* dialog) {
+  QList<QWidget*> data;
+  for (auto* label : dialog->findChildren<QLabel*>()) {
+    if (label->objectName() == "type" || label->objectName() == "location") data << label;
+  }
+  const QString advanced = QCoreApplication::translate("QPrintPropertiesWidget", "Advanced");
+  for (auto* tabs : dialog->findChildren<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) != advanced) continue;
+      data << tabs->widget(i);
+      data << tabs->widget(i)->findChildren<QWidget*>();
+    }
+  }
+  return data;
+}
+
+// Every text of the dialog a user can read: its title, labels, buttons, group and tab
+// titles, column headers and tool tips. Combo boxes and lists hold data (printers, paper
+// sizes, folders) and are left out, except for the column headers of their views.
 QStringList EnglishTexts(QWidget* dialog) {
   QStringList bad;
   auto check = [&bad](QWidget* w, const QString& text) {
     const QString english = EnglishIn(text);
     if (!english.isEmpty()) bad << QString("%1 \"%2\"").arg(w->metaObject()->className(), text);
   };
+  check(dialog, dialog->windowTitle());
   QList<QWidget*> widgets = dialog->findChildren<QWidget*>();
   widgets << dialog;
+  const QList<QWidget*> data = PrinterData(dialog);
   for (QWidget* w : widgets) {
+    if (data.contains(w)) continue;
     if (auto* label = qobject_cast<QLabel*>(w)) check(w, label->text());
     if (auto* button = qobject_cast<QAbstractButton*>(w)) check(w, button->text());
     if (auto* group = qobject_cast<QGroupBox*>(w)) check(w, group->title());
@@ -103,6 +128,7 @@ TEST(QtDialogTextsTest, TheTableFillsTheGapsOfDebiansCatalogue) {
       {"QPrintSettingsOutput", "Pages", nullptr},
       {"QPrintPropertiesWidget", "Advanced", nullptr},
       {"QPrintSettingsOutput", "Double Sided Printing", nullptr},
+      {"QPrintDialog", "Invalid Pages Definition", nullptr},
   };
   for (const Case& c : cases) {
     const QString text = QCoreApplication::translate(c.context, c.source, c.disambiguation);
@@ -153,15 +179,20 @@ TEST(QtDialogTextsTest, FileDialogsSpeakJapaneseAlsoInTheirFileList) {
   }
 }
 
+// The print dialog as the print command opens it, on the built-in PDF printer.
+void SetUpAsThePrintCommand(QPrintDialog& dialog) {
+  dialog.setMinMax(1, 9);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+}
+
 TEST(QtDialogTextsTest, PrintPageSetupAndFontDialogsSpeakJapanese) {
   InstallJapaneseOnce();
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   {
     QPrintDialog dialog(&printer);
-    dialog.setMinMax(1, 9);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    SetUpAsThePrintCommand(dialog);
     EXPECT_EQ(ShownEnglishTexts(dialog), QStringList()) << "print dialog";
   }
   {
@@ -175,37 +206,59 @@ TEST(QtDialogTextsTest, PrintPageSetupAndFontDialogsSpeakJapanese) {
   }
 }
 
-TEST(QtDialogTextsTest, ThePrintDialogsPropertiesSpeakJapanese) {
-  InstallJapaneseOnce();
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  QPrintDialog dialog(&printer);
-  dialog.show();
-  QCoreApplication::processEvents();
-  QAbstractButton* properties = nullptr;
-  for (auto* b : dialog.findChildren<QAbstractButton*>())
-    if (b->objectName() == "properties") properties = b;
-  ASSERT_NE(properties, nullptr);
-  if (!properties->isEnabled()) GTEST_SKIP() << "no properties for this printer";
-  // The properties dialog is modal: walk it from inside its own event loop, then close it.
-  QStringList bad;
-  bool walked = false;
+// The English texts of the modal dialog that `open` shows (walked from inside its own
+// event loop, then closed); nullopt when none opened.
+std::optional<QStringList> EnglishTextsOfModal(QWidget& owner, const std::function<void()>& open) {
+  std::optional<QStringList> bad;
   QTimer walker;
   QObject::connect(&walker, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* d = qobject_cast<QDialog*>(w);
-      if (d && d != &dialog && d->isVisible()) {
+      if (d && d != &owner && d->isVisible()) {
         bad = EnglishTexts(d);
-        walked = true;
         d->reject();
       }
     }
   });
   walker.start(10);
-  properties->click();
+  open();
   walker.stop();
-  ASSERT_TRUE(walked);
-  EXPECT_EQ(bad, QStringList());
+  return bad;
+}
+
+TEST(QtDialogTextsTest, ThePrintDialogsPropertiesAndMessagesSpeakJapanese) {
+  InstallJapaneseOnce();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  QPrintDialog dialog(&printer);
+  SetUpAsThePrintCommand(dialog);
+  dialog.show();
+  QCoreApplication::processEvents();
+  QAbstractButton* properties = nullptr;
+  QAbstractButton* pages = nullptr;
+  QLineEdit* page_list = nullptr;
+  for (auto* b : dialog.findChildren<QAbstractButton*>()) {
+    if (b->objectName() == "properties") properties = b;
+    if (b->objectName() == "pagesRadioButton") pages = b;
+  }
+  for (auto* e : dialog.findChildren<QLineEdit*>())
+    if (e->objectName() == "pagesLineEdit") page_list = e;
+  ASSERT_NE(properties, nullptr);
+  ASSERT_TRUE(properties->isEnabled());
+  const auto in_properties = EnglishTextsOfModal(dialog, [&] { properties->click(); });
+  ASSERT_TRUE(in_properties.has_value());
+  EXPECT_EQ(*in_properties, QStringList()) << "properties";
+
+  // A page list that is no list: Qt's print dialog says so in a message box. Qt offers
+  // page lists only when a CUPS server answers (scripts/test runs a private one).
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(page_list, nullptr);
+  if (!pages->isEnabled()) GTEST_SKIP() << "no page lists without a CUPS server";
+  pages->click();
+  page_list->setText("9-3-");
+  const auto in_message = EnglishTextsOfModal(dialog, [&] { dialog.accept(); });
+  ASSERT_TRUE(in_message.has_value());
+  EXPECT_EQ(*in_message, QStringList()) << "page list message";
 }
 
 TEST(QtDialogTextsTest, MessageBoxButtonsSpeakJapanese) {
