@@ -1,7 +1,9 @@
 // How long the sheet view takes to paint: one full A4Port sheet (64 lines of 80 cells,
 // Japanese and ASCII mixed) in a window as large as the sheet, and scrolling a window of
-// 800 x 600 over the sheet from top to bottom one line at a time (each step repaints).
-// Runs offscreen; prints milliseconds. Goal: a full paint below 16 ms.
+// 800 x 600 over the sheet from top to bottom one line at a time (each step repaints), then
+// a window of 1600 x 1200 painted whole at each zoom step (half, real and double size, fit
+// width, fit sheet). Runs offscreen; prints milliseconds. Goal: a full paint below 16 ms,
+// at every zoom.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "folvet/res/resource.h"
+#include "folvet/sheet/sheet_zoom.h"
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/main_frame.h"
@@ -19,6 +22,23 @@
 #include "folvet/ui/print/builtin_pdf_printer.h"
 #include "platform/registry.h"
 #include "scripted_dialogs.h"
+
+namespace {
+
+// Paints the whole viewport `runs` times; the times in milliseconds, sorted.
+std::vector<double> PaintTimes(folvet::CFolvetView& view, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer t;
+    t.start();
+    view.viewport()->repaint();
+    times.push_back(t.nsecsElapsed() / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -48,14 +68,7 @@ int main(int argc, char** argv) {
   const int h = static_cast<int>(g.H * view->logicalDpiY() / 254.0) + 160;
   frame.resize(w, h);
   qapp.processEvents();
-  std::vector<double> full;
-  for (int i = 0; i < 50; ++i) {
-    QElapsedTimer t;
-    t.start();
-    view->viewport()->repaint();
-    full.push_back(t.nsecsElapsed() / 1e6);
-  }
-  std::sort(full.begin(), full.end());
+  const std::vector<double> full = PaintTimes(*view, 50);
   std::printf("full A4Port sheet paint (%dx%d px at %d dpi): median %.2f ms, best %.2f ms\n",
               view->viewport()->width(), view->viewport()->height(), view->logicalDpiX(),
               full[full.size() / 2], full.front());
@@ -76,5 +89,30 @@ int main(int argc, char** argv) {
   const double total = t.nsecsElapsed() / 1e6;
   std::printf("scroll top to bottom line by line: %d steps, %.1f ms, %.2f ms a step\n", steps,
               total, steps ? total / steps : 0.0);
+
+  // Each zoom step in a large window: the whole viewport repainted, desk and sheet.
+  frame.resize(1600, 1200);
+  qapp.processEvents();
+  struct Step {
+    const char* name;
+    folvet::SheetZoom zoom;
+  };
+  const Step steps_of_zoom[] = {
+      {"0.5", folvet::SheetZoom::Factor(0.5)},
+      {"1 (real size)", folvet::SheetZoom::RealSize()},
+      {"2", folvet::SheetZoom::Factor(2)},
+      {"fit width", {folvet::ZoomMode::kFitWidth, 1.0}},
+      {"fit sheet", {folvet::ZoomMode::kFitSheet, 1.0}},
+  };
+  for (const Step& step : steps_of_zoom) {
+    view->SetZoom(step.zoom);
+    view->ScrollToPosition({0, 0});
+    qapp.processEvents();
+    const std::vector<double> times = PaintTimes(*view, 50);
+    const folvet::DeskLayout& desk = view->desk();
+    std::printf("zoom %-13s sheet %4dx%-4d px in %dx%d: median %.2f ms, worst %.2f ms\n", step.name,
+                desk.paper_w, desk.paper_h, view->viewport()->width(), view->viewport()->height(),
+                times[times.size() / 2], times.back());
+  }
   return 0;
 }

@@ -1,8 +1,6 @@
 #include "folvet/ui/folvet_main.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 #include <string>
@@ -20,6 +18,7 @@
 #include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet/ui/print/printers.h"
 #include "platform/qt/interface_font.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/registry.h"
 
 namespace folvet {
@@ -78,10 +77,7 @@ int RunFolvet(int argc, char** argv, const std::function<void(CFolvetApp& app)>&
   QApplication::setApplicationName("Folvet");
   platform::UseInterfaceFont();
   InitFolvetResources();
-  // Qt's own dialogs (file dialog, message box buttons) speak Japanese, as the program does.
-  QTranslator qt_texts;
-  if (qt_texts.load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qt_texts);
+  platform::InstallQtTranslations(true);
 
   QtPrinterSystem printers;
   QtDialogs dialogs(printers);

@@ -127,7 +127,8 @@ bool CMainFrame::LoadFrame() {
 
   tool_bar_ = new QToolBar(this);
   tool_bar_->setObjectName("toolbar128");
-  tool_bar_->setIconSize(QSize(16, 15));
+  // No icon size of our own: the tool bar takes the style's (PM_ToolBarIconSize, the
+  // desktop's tool bar size) and follows it when the style changes.
   tool_bar_->setMovable(true);
   tool_bar_->setFloatable(true);
   tool_bar_->setAllowedAreas(Qt::AllToolBarAreas);

@@ -8,6 +8,7 @@
 
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "platform/qt/desktop_file_dialogs.h"
 
 namespace folvet {
 namespace {
@@ -45,8 +46,9 @@ bool HasDisplay() {
 }
 
 void SelectHeadlessPlatformIfNeeded() {
-  if (EnvSet("QT_QPA_PLATFORM")) return;
-  if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  platform::UseDesktopFileDialogs();
 }
 
 MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo) {

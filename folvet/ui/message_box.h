@@ -33,7 +33,8 @@ MessageBoxRequest ErrorBox(const std::string& text);
 bool HasDisplay();
 
 // Picks Qt's offscreen platform when neither $DISPLAY nor $WAYLAND_DISPLAY is set and no
-// platform was asked for. Call before the QApplication is made.
+// platform was asked for, and the desktop's file dialogs where the session offers them
+// (platform/qt/desktop_file_dialogs.h). Call before the QApplication is made.
 void SelectHeadlessPlatformIfNeeded();
 
 }  // namespace folvet

@@ -4,12 +4,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLibraryInfo>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QTranslator>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "platform/qt/image_loader.h"
 #include "platform/qt/interface_font.h"
 #include "platform/qt/painter_dc.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/registry.h"
 #include "setup/messages.h"
 #include "setup/modes.h"
@@ -65,14 +64,6 @@ QImage PaintBackdrop(const SetupIni& ini, const SetupRun& run, const QRect& desk
   return image;
 }
 
-void LoadQtTranslations(QApplication& app) {
-  if (CurrentLanguage() != Language::kJapanese) return;
-  auto* translator = new QTranslator(&app);
-  if (translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    app.installTranslator(translator);
-  }
-}
-
 }  // namespace
 
 HostWindow::HostWindow(QImage backdrop) : backdrop_(std::move(backdrop)) {
@@ -109,7 +100,7 @@ int RunSetupProgram(int argc, char** argv, const RunOptions& options) {
   QApplication app(argc, argv);
   platform::UseInterfaceFont();
   platform::FitFileDialogColumns();
-  LoadQtTranslations(app);
+  platform::InstallQtTranslations(CurrentLanguage() == Language::kJapanese);
   ProgramFlags flags;
   QtMessageBoxes messages;
   // Without its Setup.ini setup has nothing to do; it says so and changes nothing.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/qt/desktop_file_dialogs.h"
+
 namespace setup {
 
 namespace {
@@ -53,6 +55,7 @@ void SelectHeadlessPlatformIfNeeded() {
   if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("QT_QPA_PLATFORM")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  platform::UseDesktopFileDialogs();
 }
 
 UiHooks UiHooks::Desktop() {

@@ -16,7 +16,8 @@ namespace setup {
 // True when a user can see and answer windows (Qt runs on a real display platform).
 bool HasDisplay();
 // Picks Qt's offscreen platform when neither $DISPLAY nor $WAYLAND_DISPLAY is set and no
-// platform was asked for. Call before the QApplication is made.
+// platform was asked for, and the desktop's file dialogs where the session offers them
+// (platform/qt/desktop_file_dialogs.h). Call before the QApplication is made.
 void SelectHeadlessPlatformIfNeeded();
 
 // A dialog that can tell whether it will go on by itself (an automatic installation)
