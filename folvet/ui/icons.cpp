@@ -66,7 +66,9 @@ class SizedSvgIconEngine : public QIconEngine {
 
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return DesktopIconSizes(); }
 
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+  // One picture for both states: the tool bar's checkable button (resident mode) shows
+  // its state by the button's frame.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
     const int side = std::min(size.width(), size.height());
     if (side <= 0 || designs_.empty()) return QPixmap();
     const QString cache_key = QString("%1-%2").arg(side).arg(int(mode));
@@ -78,7 +80,6 @@ class SizedSvgIconEngine : public QIconEngine {
       const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
       if (!generated.isNull()) drawn = generated;
     }
-    (void)state;
     cache_.insert(cache_key, drawn);
     return drawn;
   }
