@@ -19,7 +19,7 @@
 #include "folvet/print/pdf/pdf_document.h"
 #include "folvet/print/pdf/pending_file.h"
 #include "folvet/print/print_job.h"
-#include "folvet/ui/print/pdf_dc.h"
+#include "folvet/print/qt/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"  // the preview draws with it
 
 namespace folvet {
