@@ -27,12 +27,13 @@
 #include "folvet/doc/folvet_doc.h"
 #include "folvet/outputset/device_set_dlg.h"
 #include "folvet/print/print_job.h"
+#include "folvet/print/qt/pdf_job_device.h"
+#include "folvet/print/qt/pdf_printer.h"
+#include "folvet/print/qt/standard_streams.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/sheet/sheet_geometry.h"
 #include "folvet/sheet/sheet_renderer.h"
-#include "folvet/ui/print/print_device.h"
-#include "folvet/ui/print/printers.h"
 #include "platform/registry.h"
 
 namespace folvet {
@@ -61,17 +62,6 @@ int Fail(int id, const std::string& arg) {
 // Qt's own diagnostics are for the server's debug log only.
 void QtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
   Message("DEBUG", text.toStdString());
-}
-
-// Copies one open stream to another; false on a read or write error.
-bool CopyStream(QFile& from, QFile& to) {
-  char block[1 << 16];
-  for (;;) {
-    const qint64 n = from.read(block, sizeof block);
-    if (n < 0) return false;
-    if (n == 0) return to.flush();
-    if (to.write(block, n) != n) return false;
-  }
 }
 
 std::optional<PaperMm> QueuePaper() {
@@ -146,11 +136,8 @@ int RunFilter(const FilterJob& job, const QString& folder) {
   std::string path = job.file;
   if (path.empty()) {
     path = (folder + "/input").toStdString();
-    QFile in;
-    QFile text(QString::fromStdString(path));
-    if (!in.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
-        !text.open(QIODevice::WriteOnly) || !CopyStream(in, text))
-      return Fail(res::IDS_FILTER_READ_FAILED, text.errorString().toStdString());
+    const std::string error = SaveStandardInput(path);
+    if (!error.empty()) return Fail(res::IDS_FILTER_READ_FAILED, error);
   }
   CFolvetDoc doc;
   const platform::Status opened = doc.OnOpenDocument(path, set);
@@ -172,7 +159,7 @@ int RunFilter(const FilterJob& job, const QString& folder) {
                    kJobPaperEdgeMm * kPointsPerMm,
                    (paper.width - 2 * kJobPaperEdgeMm) * kPointsPerMm,
                    (paper.height - 2 * kJobPaperEdgeMm) * kPointsPerMm};
-  QtPrintJobDevice device(printer);
+  PdfJobDevice device(printer);
   FilterJobClient client(set, doc, sheets);
   PrintInfo info;
   SetDocumentPageRange(info, sheets * copies);
@@ -181,12 +168,8 @@ int RunFilter(const FilterJob& job, const QString& folder) {
   if (g_cancelled) return Fail(res::IDS_FILTER_CANCELLED, "");
   if (result != PrintJobResult::kPrinted) return Fail(res::IDS_FILTER_WRITE_FAILED, device.error());
 
-  QFile pdf(QString::fromStdString(pdf_path));
-  QFile out;
-  if (!pdf.open(QIODevice::ReadOnly) ||
-      !out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
-      !CopyStream(pdf, out))
-    return Fail(res::IDS_FILTER_WRITE_FAILED, out.errorString().toStdString());
+  const std::string written = CopyToStandardOutput(pdf_path);
+  if (!written.empty()) return Fail(res::IDS_FILTER_WRITE_FAILED, written);
   Message("INFO", res::FormatString(res::LoadString(res::IDS_FILTER_DONE),
                                     std::to_string(sheets * copies)));
   return 0;
