@@ -24,16 +24,14 @@
 
 #include "folvet/app/app_settings.h"
 #include "folvet/cups/filter_job.h"
-#include "folvet/doc/folvet_doc.h"
 #include "folvet/outputset/device_set_dlg.h"
 #include "folvet/print/print_job.h"
 #include "folvet/print/qt/pdf_job_device.h"
 #include "folvet/print/qt/pdf_printer.h"
 #include "folvet/print/qt/standard_streams.h"
+#include "folvet/print/streamed_job.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
-#include "folvet/sheet/sheet_geometry.h"
-#include "folvet/sheet/sheet_renderer.h"
 #include "platform/registry.h"
 
 namespace folvet {
@@ -72,34 +70,12 @@ std::optional<PaperMm> QueuePaper() {
   return PpdDefaultPaper(file.readAll().toStdString());
 }
 
-// The sheets of the document, `copies` times over when the filter makes the copies.
-class FilterJobClient : public PrintJobClient {
- public:
-  FilterJobClient(const CDeviceSet& set, const CFolvetDoc& doc, int sheets)
-      : set_(set), doc_(doc), sheets_(sheets), geometry_(SheetGeometry::Compute(set)) {}
-
-  void OnPrepareDC(platform::DeviceContext& dc, PrintInfo&) override {
-    dc.SetMapMode(platform::MapMode::kLoMetric);
-    dc.SetViewportOrg({0, 0});
-  }
-  void OnPrint(platform::DeviceContext& dc, const PrintInfo& info) override {
-    RenderSheet(dc, set_, geometry_, SheetSource{&doc_.m_lines, &doc_.m_fileStatus},
-                (info.nCurPage - 1) % sheets_, doc_.code_page());
-  }
-  // Progress for the server's job state, every 100 sheets.
-  void OnPagePrinted(int printed) override {
-    if (printed % 100 == 0)
-      Message("INFO",
-              res::FormatString(res::LoadString(res::IDS_FILTER_DONE), std::to_string(printed)));
-  }
-  bool ContinueJob() override { return !g_cancelled; }
-
- private:
-  const CDeviceSet& set_;
-  const CFolvetDoc& doc_;
-  int sheets_;
-  SheetGeometry geometry_;
-};
+// Progress for the server's job state, every 100 sheets.
+void ReportProgress(int printed) {
+  if (printed % 100 == 0)
+    Message("INFO",
+            res::FormatString(res::LoadString(res::IDS_FILTER_DONE), std::to_string(printed)));
+}
 
 // `folder`: the job's own temporary folder, removed by the caller.
 int RunFilter(const FilterJob& job, const QString& folder) {
@@ -139,16 +115,18 @@ int RunFilter(const FilterJob& job, const QString& folder) {
     const std::string error = SaveStandardInput(path);
     if (!error.empty()) return Fail(res::IDS_FILTER_READ_FAILED, error);
   }
-  CFolvetDoc doc;
-  const platform::Status opened = doc.OnOpenDocument(path, set);
+  // The text is read a window of lines at a time: a file of any size prints in little
+  // memory.
+  StreamedDocument doc(set);
+  const platform::Status opened = doc.Open(path);
   if (!opened) return Fail(res::IDS_FILTER_READ_FAILED, opened.message());
-  doc.m_fileStatus.path = (folder + "/").toStdString() + title;
+  doc.file_status().path = (folder + "/").toStdString() + title;
 
   // A later filter (pdftopdf) makes the copies when the PDF is not what the printer takes.
   const char* final_type = std::getenv("FINAL_CONTENT_TYPE");
   const bool make_copies = !final_type || std::strcmp(final_type, "application/pdf") == 0;
   const int copies = make_copies ? job.copies : 1;
-  const int sheets = std::max(doc.m_nSheets, 1);
+  const int sheets = doc.sheets();
 
   constexpr double kPointsPerMm = 72 / 25.4;
   JobPrinter printer;
@@ -160,12 +138,13 @@ int RunFilter(const FilterJob& job, const QString& folder) {
                    (paper.width - 2 * kJobPaperEdgeMm) * kPointsPerMm,
                    (paper.height - 2 * kJobPaperEdgeMm) * kPointsPerMm};
   PdfJobDevice device(printer);
-  FilterJobClient client(set, doc, sheets);
+  StreamedJobClient client(doc, ReportProgress, [] { return !g_cancelled; });
   PrintInfo info;
   SetDocumentPageRange(info, sheets * copies);
   const std::string pdf_path = (folder + "/job.pdf").toStdString();
   const PrintJobResult result = RunPrintJob(device, client, info, title, pdf_path);
   if (g_cancelled) return Fail(res::IDS_FILTER_CANCELLED, "");
+  if (!doc.status().ok()) return Fail(res::IDS_FILTER_READ_FAILED, doc.status().message());
   if (result != PrintJobResult::kPrinted) return Fail(res::IDS_FILTER_WRITE_FAILED, device.error());
 
   const std::string written = CopyToStandardOutput(pdf_path);
