@@ -49,11 +49,14 @@ void SelectHeadlessPlatformIfNeeded() {
   if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+void EchoMessageBox(const MessageBoxRequest& request) {
+  std::fprintf(stderr, "%s\n%s\n", OneLine(request.caption).c_str(), OneLine(request.text).c_str());
+  std::fflush(stderr);
+}
+
 MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo) {
   if (!HasDisplay() || echo) {
-    std::fprintf(stderr, "%s\n%s\n", OneLine(request.caption).c_str(),
-                 OneLine(request.text).c_str());
-    std::fflush(stderr);
+    EchoMessageBox(request);
     if (!HasDisplay()) return request.default_answer;
   }
   QMessageBox box(parent);
