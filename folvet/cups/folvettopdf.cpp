@@ -70,6 +70,18 @@ std::optional<PaperMm> QueuePaper() {
   return PpdDefaultPaper(file.readAll().toStdString());
 }
 
+// Copies the keys and values below `path` of `root` from one registry into another.
+void CopyKeys(platform::Registry& from, platform::Registry& to, platform::RegRoot root,
+              const std::string& path) {
+  to.CreateKey(root, path);
+  platform::RegValue value;
+  for (std::size_t i = 0; from.EnumValue(root, path, i, &value) == platform::RegStatus::kOk; ++i)
+    to.SetValue(root, path, value);
+  std::string name;
+  for (std::size_t i = 0; from.EnumKey(root, path, i, &name) == platform::RegStatus::kOk; ++i)
+    CopyKeys(from, to, root, path.empty() ? name : path + "\\" + name);
+}
+
 // Progress for the server's job state, every 100 sheets.
 void ReportProgress(int printed) {
   if (printed % 100 == 0)
@@ -85,8 +97,14 @@ int RunFilter(const FilterJob& job, const QString& folder) {
   const QDir server_dir(QString::fromLocal8Bit(server && *server ? server : kServerRegistryFolder));
   for (const QFileInfo& reg : server_dir.entryInfoList({"*.reg"}, QDir::Files | QDir::Readable))
     QFile::copy(reg.absoluteFilePath(), folder + "/registry/" + reg.fileName());
-  std::unique_ptr<platform::Registry> registry =
-      platform::NewFileRegistry((folder + "/registry").toStdString());
+  // The job works in memory on what the copy holds: the factory sets it installs never
+  // need to be made durable, one write at a time, for a job of a few seconds.
+  std::unique_ptr<platform::Registry> registry = platform::NewMemoryRegistry();
+  {
+    const std::unique_ptr<platform::Registry> copy =
+        platform::NewFileRegistry((folder + "/registry").toStdString());
+    CopyKeys(*copy, *registry, platform::RegRoot::kCurrentUser, "");
+  }
 
   const PaperMm paper = job.paper ? *job.paper : QueuePaper().value_or(kDefaultJobPaper);
   JobPaperPrinters printers(paper, PdfPrinterIdentity());
