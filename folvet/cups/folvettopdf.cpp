@@ -24,15 +24,14 @@
 
 #include "folvet/app/app_settings.h"
 #include "folvet/cups/filter_job.h"
-#include "folvet/doc/folvet_doc.h"
 #include "folvet/outputset/device_set_dlg.h"
 #include "folvet/print/print_job.h"
+#include "folvet/print/qt/pdf_job_device.h"
+#include "folvet/print/qt/pdf_printer.h"
+#include "folvet/print/qt/standard_streams.h"
+#include "folvet/print/streamed_job.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
-#include "folvet/sheet/sheet_geometry.h"
-#include "folvet/sheet/sheet_renderer.h"
-#include "folvet/ui/print/print_device.h"
-#include "folvet/ui/print/printers.h"
 #include "platform/registry.h"
 
 namespace folvet {
@@ -63,17 +62,6 @@ void QtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
   Message("DEBUG", text.toStdString());
 }
 
-// Copies one open stream to another; false on a read or write error.
-bool CopyStream(QFile& from, QFile& to) {
-  char block[1 << 16];
-  for (;;) {
-    const qint64 n = from.read(block, sizeof block);
-    if (n < 0) return false;
-    if (n == 0) return to.flush();
-    if (to.write(block, n) != n) return false;
-  }
-}
-
 std::optional<PaperMm> QueuePaper() {
   const char* ppd = std::getenv("PPD");
   if (!ppd || !*ppd) return std::nullopt;
@@ -82,34 +70,24 @@ std::optional<PaperMm> QueuePaper() {
   return PpdDefaultPaper(file.readAll().toStdString());
 }
 
-// The sheets of the document, `copies` times over when the filter makes the copies.
-class FilterJobClient : public PrintJobClient {
- public:
-  FilterJobClient(const CDeviceSet& set, const CFolvetDoc& doc, int sheets)
-      : set_(set), doc_(doc), sheets_(sheets), geometry_(SheetGeometry::Compute(set)) {}
+// Copies the keys and values below `path` of `root` from one registry into another.
+void CopyKeys(platform::Registry& from, platform::Registry& to, platform::RegRoot root,
+              const std::string& path) {
+  to.CreateKey(root, path);
+  platform::RegValue value;
+  for (std::size_t i = 0; from.EnumValue(root, path, i, &value) == platform::RegStatus::kOk; ++i)
+    to.SetValue(root, path, value);
+  std::string name;
+  for (std::size_t i = 0; from.EnumKey(root, path, i, &name) == platform::RegStatus::kOk; ++i)
+    CopyKeys(from, to, root, path.empty() ? name : path + "\\" + name);
+}
 
-  void OnPrepareDC(platform::DeviceContext& dc, PrintInfo&) override {
-    dc.SetMapMode(platform::MapMode::kLoMetric);
-    dc.SetViewportOrg({0, 0});
-  }
-  void OnPrint(platform::DeviceContext& dc, const PrintInfo& info) override {
-    RenderSheet(dc, set_, geometry_, SheetSource{&doc_.m_lines, &doc_.m_fileStatus},
-                (info.nCurPage - 1) % sheets_, doc_.code_page());
-  }
-  // Progress for the server's job state, every 100 sheets.
-  void OnPagePrinted(int printed) override {
-    if (printed % 100 == 0)
-      Message("INFO",
-              res::FormatString(res::LoadString(res::IDS_FILTER_DONE), std::to_string(printed)));
-  }
-  bool ContinueJob() override { return !g_cancelled; }
-
- private:
-  const CDeviceSet& set_;
-  const CFolvetDoc& doc_;
-  int sheets_;
-  SheetGeometry geometry_;
-};
+// Progress for the server's job state, every 100 sheets.
+void ReportProgress(int printed) {
+  if (printed % 100 == 0)
+    Message("INFO",
+            res::FormatString(res::LoadString(res::IDS_FILTER_DONE), std::to_string(printed)));
+}
 
 // `folder`: the job's own temporary folder, removed by the caller.
 int RunFilter(const FilterJob& job, const QString& folder) {
@@ -119,8 +97,14 @@ int RunFilter(const FilterJob& job, const QString& folder) {
   const QDir server_dir(QString::fromLocal8Bit(server && *server ? server : kServerRegistryFolder));
   for (const QFileInfo& reg : server_dir.entryInfoList({"*.reg"}, QDir::Files | QDir::Readable))
     QFile::copy(reg.absoluteFilePath(), folder + "/registry/" + reg.fileName());
-  std::unique_ptr<platform::Registry> registry =
-      platform::NewFileRegistry((folder + "/registry").toStdString());
+  // The job works in memory on what the copy holds: the factory sets it installs never
+  // need to be made durable, one write at a time, for a job of a few seconds.
+  std::unique_ptr<platform::Registry> registry = platform::NewMemoryRegistry();
+  {
+    const std::unique_ptr<platform::Registry> copy =
+        platform::NewFileRegistry((folder + "/registry").toStdString());
+    CopyKeys(*copy, *registry, platform::RegRoot::kCurrentUser, "");
+  }
 
   const PaperMm paper = job.paper ? *job.paper : QueuePaper().value_or(kDefaultJobPaper);
   JobPaperPrinters printers(paper, PdfPrinterIdentity());
@@ -146,22 +130,21 @@ int RunFilter(const FilterJob& job, const QString& folder) {
   std::string path = job.file;
   if (path.empty()) {
     path = (folder + "/input").toStdString();
-    QFile in;
-    QFile text(QString::fromStdString(path));
-    if (!in.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
-        !text.open(QIODevice::WriteOnly) || !CopyStream(in, text))
-      return Fail(res::IDS_FILTER_READ_FAILED, text.errorString().toStdString());
+    const std::string error = SaveStandardInput(path);
+    if (!error.empty()) return Fail(res::IDS_FILTER_READ_FAILED, error);
   }
-  CFolvetDoc doc;
-  const platform::Status opened = doc.OnOpenDocument(path, set);
+  // The text is read a window of lines at a time: a file of any size prints in little
+  // memory.
+  StreamedDocument doc(set);
+  const platform::Status opened = doc.Open(path);
   if (!opened) return Fail(res::IDS_FILTER_READ_FAILED, opened.message());
-  doc.m_fileStatus.path = (folder + "/").toStdString() + title;
+  doc.file_status().path = (folder + "/").toStdString() + title;
 
   // A later filter (pdftopdf) makes the copies when the PDF is not what the printer takes.
   const char* final_type = std::getenv("FINAL_CONTENT_TYPE");
   const bool make_copies = !final_type || std::strcmp(final_type, "application/pdf") == 0;
   const int copies = make_copies ? job.copies : 1;
-  const int sheets = std::max(doc.m_nSheets, 1);
+  const int sheets = doc.sheets();
 
   constexpr double kPointsPerMm = 72 / 25.4;
   JobPrinter printer;
@@ -172,21 +155,18 @@ int RunFilter(const FilterJob& job, const QString& folder) {
                    kJobPaperEdgeMm * kPointsPerMm,
                    (paper.width - 2 * kJobPaperEdgeMm) * kPointsPerMm,
                    (paper.height - 2 * kJobPaperEdgeMm) * kPointsPerMm};
-  QtPrintJobDevice device(printer);
-  FilterJobClient client(set, doc, sheets);
+  PdfJobDevice device(printer);
+  StreamedJobClient client(doc, ReportProgress, [] { return !g_cancelled; });
   PrintInfo info;
   SetDocumentPageRange(info, sheets * copies);
   const std::string pdf_path = (folder + "/job.pdf").toStdString();
   const PrintJobResult result = RunPrintJob(device, client, info, title, pdf_path);
   if (g_cancelled) return Fail(res::IDS_FILTER_CANCELLED, "");
+  if (!doc.status().ok()) return Fail(res::IDS_FILTER_READ_FAILED, doc.status().message());
   if (result != PrintJobResult::kPrinted) return Fail(res::IDS_FILTER_WRITE_FAILED, device.error());
 
-  QFile pdf(QString::fromStdString(pdf_path));
-  QFile out;
-  if (!pdf.open(QIODevice::ReadOnly) ||
-      !out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
-      !CopyStream(pdf, out))
-    return Fail(res::IDS_FILTER_WRITE_FAILED, out.errorString().toStdString());
+  const std::string written = CopyToStandardOutput(pdf_path);
+  if (!written.empty()) return Fail(res::IDS_FILTER_WRITE_FAILED, written);
   Message("INFO", res::FormatString(res::LoadString(res::IDS_FILTER_DONE),
                                     std::to_string(sheets * copies)));
   return 0;

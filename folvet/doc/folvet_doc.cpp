@@ -59,12 +59,6 @@ platform::Status OutOfMemory() {
                                  "out of memory");
 }
 
-// A read that failed part way: the text engine gives the system's reason as its message.
-platform::Status ReadFailed(const platform::Status& read) {
-  return platform::Status::Error(read.code(), res::IDS_READ_ERROR, {read.message()},
-                                 "read error: " + read.message());
-}
-
 std::string AbsolutePath(platform::Env& env, const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   std::string dir = env.CurrentFolder();
@@ -160,6 +154,11 @@ std::string SampleAfterAscii(ByteSource& source) {
 
 }  // namespace
 
+platform::Status ReadErrorStatus(const platform::Status& read) {
+  return platform::Status::Error(read.code(), res::IDS_READ_ERROR, {read.message()},
+                                 "read error: " + read.message());
+}
+
 std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lpc) {
   constexpr std::uint64_t kStart = 4;  // bytes per display line beside its text
   if (text) return size + size / 4;    // the text and its tabs, and the line starts
@@ -226,6 +225,55 @@ void CFolvetDoc::AddWrappedLine(std::string_view line, int cpl) {
   cutter.AddLine(line);
 }
 
+platform::Status CFolvetDoc::ReadHead(ByteSource& source, char* buf, Head& head) {
+  platform::Status result;
+  head = Head{};
+  // Gather the bytes that decide the code page and the text test; the same bytes are
+  // then read as the document, so nothing needs to seek back. ASCII reads the same in
+  // either code page, so the first bytes that are not ASCII decide, wherever they are:
+  // the reading goes on until they and the sample behind them are in (or the buffer is
+  // full), and looks further ahead by position when they lie beyond it.
+  std::size_t& have = head.have;
+  std::size_t first_high = 0;
+  for (;;) {
+    first_high += FirstNonAscii(std::string_view(buf + first_high, have - first_high));
+    const bool sampled = first_high < have && have - first_high >= platform::kCodePageSampleBytes;
+    if (sampled || head.eof || !result.ok() || have == kReadBuffer) break;
+    std::size_t got = 0;
+    result = source.Read(buf + have, kReadBuffer - have, got);
+    if (result.ok() && got == 0) head.eof = true;
+    have += got;
+  }
+  // A read error ends the file where it happened: what was read still becomes lines.
+  if (!result.ok()) head.eof = true;
+  const std::string_view bytes(buf, have);
+  std::string later;
+  std::string_view sample = bytes;
+  const bool bom = bytes.substr(0, platform::kUtf8Bom.size()) == platform::kUtf8Bom;
+  if (!bom) {
+    if (first_high < have) {
+      sample = bytes.substr(first_high);
+    } else {
+      later = SampleAfterAscii(source);
+      sample = later;
+    }
+  }
+  kinds_ = ByteKinds(platform::DetectDocumentCodePage(sample, *other_));
+  head.text = IsTextFile(bytes);
+  std::uint64_t next = 0;
+  std::uint64_t end = 0;
+  head.size = source.Span(next, end) ? end - next + have : m_fileStatus.size;
+  if (!head.text) {
+    kinds_ = ByteKinds(*other_);  // the dump shows bytes, in the usual code page
+  } else if (&code_page() == &platform::Utf8CodePage() && bom) {
+    // The mark only names the encoding: the first line (and its tab stops) starts
+    // behind it.
+    have -= platform::kUtf8Bom.size();
+    std::memmove(buf, buf + platform::kUtf8Bom.size(), have);
+  }
+  return result;
+}
+
 platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& status,
                                           const CDeviceSet& set) {
   const PageLayout layout = EffectiveLayout(set);
@@ -233,69 +281,27 @@ platform::Status CFolvetDoc::ReadDocument(ByteSource& source, const FileStatus& 
   platform::Status result;
   try {
     BigBuffer buf(kReadBuffer);
-    std::size_t have = 0;
-    bool eof = false;
-    // Gather the bytes that decide the code page and the text test; the same bytes are
-    // then read as the document, so nothing needs to seek back. ASCII reads the same in
-    // either code page, so the first bytes that are not ASCII decide, wherever they are:
-    // the reading goes on until they and the sample behind them are in (or the buffer is
-    // full), and looks further ahead by position when they lie beyond it.
-    std::size_t first_high = 0;
-    for (;;) {
-      first_high += FirstNonAscii(std::string_view(buf.get() + first_high, have - first_high));
-      const bool sampled = first_high < have && have - first_high >= platform::kCodePageSampleBytes;
-      if (sampled || eof || !result.ok() || have == kReadBuffer) break;
-      std::size_t got = 0;
-      result = source.Read(buf.get() + have, kReadBuffer - have, got);
-      if (result.ok() && got == 0) eof = true;
-      have += got;
+    Head head;
+    result = ReadHead(source, buf.get(), head);
+    const std::uint64_t need = EstimateLinesMemory(head.size, head.text, layout.CPL, layout.LPC);
+    const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : env_.AvailableMemory();
+    if (need > limit) {
+      m_nSheets = 0;
+      return TooLarge(status.path, need, limit);
     }
-    // A read error ends the file where it happened: what was read still becomes lines.
-    if (!result.ok()) eof = true;
-    {
-      const std::string_view head(buf.get(), have);
-      std::string later;
-      std::string_view sample = head;
-      if (head.substr(0, platform::kUtf8Bom.size()) != platform::kUtf8Bom) {
-        if (first_high < have) {
-          sample = head.substr(first_high);
-        } else {
-          later = SampleAfterAscii(source);
-          sample = later;
-        }
-      }
-      kinds_ = ByteKinds(platform::DetectDocumentCodePage(sample, *other_));
-      const bool text = IsTextFile(head);
-      std::uint64_t next = 0;
-      std::uint64_t end = 0;
-      const std::uint64_t size = source.Span(next, end) ? end - next + have : status.size;
-      const std::uint64_t need = EstimateLinesMemory(size, text, layout.CPL, layout.LPC);
-      const std::uint64_t limit = memory_limit_ != 0 ? memory_limit_ : env_.AvailableMemory();
-      if (need > limit) {
-        m_nSheets = 0;
-        return TooLarge(status.path, need, limit);
-      }
-      if (text) {
-        if (&code_page() == &platform::Utf8CodePage() &&
-            head.substr(0, platform::kUtf8Bom.size()) == platform::kUtf8Bom) {
-          // The mark only names the encoding: the first line (and its tab stops) starts
-          // behind it.
-          have -= platform::kUtf8Bom.size();
-          std::memmove(buf.get(), buf.get() + platform::kUtf8Bom.size(), have);
-        }
-        ReadTextLines(source, kinds_, layout.Tab, layout.CPL, parallel_, buf.get(), kReadBuffer,
-                      have, eof, m_lines, result);
-      } else {
-        kinds_ = ByteKinds(*other_);  // the dump shows bytes, in the usual code page
-        ReadHexDump(source, buf.get(), kReadBuffer, have, eof, layout.LPC, layout.CPL, result);
-      }
+    if (head.text) {
+      ReadTextLines(source, kinds_, layout.Tab, layout.CPL, parallel_, buf.get(), kReadBuffer,
+                    head.have, head.eof, m_lines, result);
+    } else {
+      ReadHexDump(source, buf.get(), kReadBuffer, head.have, head.eof, layout.LPC, layout.CPL,
+                  result);
     }
   } catch (const std::bad_alloc&) {
     result = OutOfMemory();
   } catch (const std::length_error&) {
     result = OutOfMemory();
   }
-  if (!result.ok() && result.text_id() == 0) result = ReadFailed(result);
+  if (!result.ok() && result.text_id() == 0) result = ReadErrorStatus(result);
   m_nSheets = SheetCount(m_lines.size(), layout.LPS);
   return result;
 }
@@ -321,7 +327,8 @@ void CFolvetDoc::ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std
   }
 }
 
-platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDeviceSet& set) {
+platform::Status CFolvetDoc::OpenShutOut(const std::string& path, OpenFile& file,
+                                         platform::FileInfo& info) {
   const std::string full = AbsolutePath(env_, path);
   const std::optional<platform::FileInfo> found = env_.Stat(full, platform::Links::kFollow);
   if (!found) return CannotOpenErrno(full, errno);
@@ -335,14 +342,60 @@ platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDevi
     return CannotOpen(platform::StatusCode::kBusy, res::IDS_OPEN_BEING_WRITTEN, full,
                       "another program is writing it");
   }
-  OpenFile file;
-  platform::FileInfo info;
   platform::Status opened = OpenRegular(env_, full, file, info);
   if (!opened.ok()) return opened;
   m_strPathName = full;
   m_lines.clear();
+  return opened;
+}
+
+platform::Status CFolvetDoc::OnOpenDocument(const std::string& path, const CDeviceSet& set) {
+  OpenFile file;
+  platform::FileInfo info;
+  platform::Status opened = OpenShutOut(path, file, info);
+  if (!opened.ok()) return opened;
   FdSource source(file.fd(), info.size);
-  return ReadDocument(source, StatusOf(full, info), set);
+  return ReadDocument(source, StatusOf(m_strPathName, info), set);
+}
+
+namespace {
+// A file's bytes for a stream that owns the open file.
+class OwnedFileSource : public FdSource {
+ public:
+  OwnedFileSource(OpenFile file, std::uint64_t size)
+      : FdSource(file.fd(), size), file_(std::move(file)) {}
+
+ private:
+  OpenFile file_;
+};
+}  // namespace
+
+platform::Status CFolvetDoc::OpenStream(const std::string& path, const CDeviceSet& set,
+                                        std::unique_ptr<LineStream>* stream) {
+  stream->reset();
+  OpenFile file;
+  platform::FileInfo info;
+  platform::Status result = OpenShutOut(path, file, info);
+  if (!result.ok()) return result;
+  m_nSheets = 0;
+  m_fileStatus = StatusOf(m_strPathName, info);
+  const PageLayout layout = EffectiveLayout(set);
+  try {
+    auto source = std::make_unique<OwnedFileSource>(std::move(file), info.size);
+    BigBuffer buf(kReadBuffer);
+    Head head;
+    result = ReadHead(*source, buf.get(), head);
+    const std::string_view bytes(buf.get(), head.have);
+    *stream = head.text ? LineStream::Text(std::move(source), kinds_, layout.Tab, layout.CPL, bytes,
+                                           head.eof)
+                        : LineStream::HexDump(std::move(source), hex_, kinds_, layout.LPC,
+                                              layout.CPL, bytes, head.eof);
+  } catch (const std::bad_alloc&) {
+    result = OutOfMemory();
+  }
+  if (!result.ok() && result.text_id() == 0) result = ReadErrorStatus(result);
+  if (!result.ok()) stream->reset();
+  return result;
 }
 
 CFolvetDoc::ReloadResult CFolvetDoc::Reload(const CDeviceSet& set, platform::Status* error) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "folvet/text/display_lines.h"
 #include "folvet/text/hex_dump.h"
 #include "folvet/text/line_builder.h"
+#include "folvet/text/line_stream.h"
 #include "folvet/text/parallel_read.h"
 #include "platform/codepage.h"
 #include "platform/env.h"
@@ -26,6 +28,10 @@ namespace folvet {
 // (measured by bench_doc_load: a text takes about 1.25-1.3 x its size, a hex dump about
 // 5.3 x at 80 cells per line, more when narrower lines cut each row in several).
 std::uint64_t EstimateLinesMemory(std::uint64_t size, bool text, int cpl, int lpc);
+
+// A read that failed part way, in the user's words: the text engine gives the system's
+// reason as its message.
+platform::Status ReadErrorStatus(const platform::Status& read);
 
 class CFolvetDoc {
  public:
@@ -41,6 +47,15 @@ class CFolvetDoc {
   // reads it with the layout of `set`. On failure the status says why in a sentence for
   // the user and the caller drops the document.
   platform::Status OnOpenDocument(const std::string& path, const CDeviceSet& set);
+
+  // Opens `path` as OnOpenDocument does and decides its code page and kind as a read
+  // does, but makes no lines: `stream` makes them a window at a time with the layout of
+  // `set`, so that a file of any size prints in little memory (no memory limit applies).
+  // The document keeps the path, the file's status and the code page; its own lines stay
+  // empty. The stream uses the document's code page tables: the document must outlive
+  // it. On failure the status says why, as OnOpenDocument's does.
+  platform::Status OpenStream(const std::string& path, const CDeviceSet& set,
+                              std::unique_ptr<LineStream>* stream);
 
   enum class ReloadResult {
     kReread,      // read again: tell the views
@@ -88,6 +103,21 @@ class CFolvetDoc {
   FileStatus m_fileStatus;  // the file as it was last read
 
  private:
+  // What a file's first bytes decide: read into `buf` (kReadBuffer bytes) until they
+  // decide the code page (set in kinds_) and whether the file is text; `have` bytes are
+  // read (a UTF-8 text's byte order mark already dropped), `eof` says there is no more,
+  // `size` is about the whole file's. The status is the reading's: a read error ends
+  // the file there.
+  struct Head {
+    std::size_t have = 0;
+    bool eof = false;
+    bool text = true;
+    std::uint64_t size = 0;
+  };
+  platform::Status ReadHead(ByteSource& source, char* buf, Head& head);
+  // Opens `path` for reading with writers shut out; on success the document takes its
+  // absolute path and drops its lines.
+  platform::Status OpenShutOut(const std::string& path, OpenFile& file, platform::FileInfo& info);
   void ReadHexDump(ByteSource& source, char* buf, std::size_t cap, std::size_t have, bool eof,
                    int lpc, int cpl, platform::Status& status);
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "folvet/sheet/header_footer.h"
 #include "folvet/outputset/page_layout.h"
+#include "folvet/sheet/header_footer.h"
 
 namespace folvet {
 namespace {
@@ -66,7 +66,9 @@ void RenderSheet(platform::DeviceContext& dc, const CDeviceSet& set,
   static const FileStatus kNoFile;
   const DisplayLines& lines = source.lines ? *source.lines : kNoLines;
   const FileStatus& file = source.file ? *source.file : kNoFile;
-  const int pages = g.SheetCount(lines.size());
+  const std::size_t first_line = source.first_line;
+  const std::size_t end_line = first_line + lines.size();
+  const int pages = g.SheetCount(source.document_lines ? source.document_lines : lines.size());
 
   DrawBand(dc, set, g.HeaderBand(), 0, file, page, pages, clip);
   DrawBand(dc, set, g.FooterBand(), 3, file, page, pages, clip);
@@ -75,11 +77,12 @@ void RenderSheet(platform::DeviceContext& dc, const CDeviceSet& set,
   if (lps > 0 && page >= 0) {
     const std::size_t first = static_cast<std::size_t>(page) * static_cast<std::size_t>(lps);
     std::vector<platform::CellGlyph> glyphs;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(lps) && first + i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(lps) && first + i < end_line; ++i) {
+      if (first + i < first_line) continue;
       const LinePlacement p = g.Place(first + i);
       const platform::Rect band{p.x0, p.y, p.x0 + g.CPL() * g.cw, p.y - g.lh};
       if (!Meets(band, clip)) continue;
-      const std::string_view line = lines[first + i];
+      const std::string_view line = lines[first + i - first_line];
       glyphs.clear();
       int cell = 0;  // cells before position j (one per byte in Shift-JIS)
       for (std::size_t j = 0; j < line.size();) {

@@ -3,10 +3,10 @@
 // The window, the print preview and the printer all draw through this one routine.
 #pragma once
 
-#include "folvet/text/display_lines.h"
 #include "folvet/doc/file_status.h"
 #include "folvet/outputset/device_set.h"
 #include "folvet/sheet/sheet_geometry.h"
+#include "folvet/text/display_lines.h"
 #include "platform/codepage.h"
 #include "platform/dc.h"
 
@@ -22,6 +22,11 @@ inline constexpr unsigned kBodyCharFormat = platform::DT_CENTER | platform::DT_N
 struct SheetSource {
   const DisplayLines* lines = nullptr;  // the document's display lines (may be null: none)
   const FileStatus* file = nullptr;     // path, last-write time and size for the codes
+  // A window of a document printed without holding it: lines[0] is the document's line
+  // `first_line`, and the document has `document_lines` lines in all (0: lines->size()).
+  // The window must hold the lines of the sheet drawn.
+  std::size_t first_line = 0;
+  std::size_t document_lines = 0;
 };
 
 // The geometry to draw with: cell size, LPC, LPS and CPL as the view computed them at

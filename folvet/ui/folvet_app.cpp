@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "folvet/app/app_settings.h"
+#include "folvet/print/qt/standard_streams.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/ui/child_frame.h"
@@ -435,22 +436,7 @@ bool CFolvetApp::PrintFirstView(void* document, bool quiet) {
   const std::string written = printing_->last_job().written_file;
   if (!quiet || !pdf_to_stdout_ || written.empty()) return true;
   // The PDF is complete on disk: only now does it go to standard output, whole.
-  std::string error;
-  {
-    QFile pdf(QString::fromStdString(written));
-    QFile out;
-    if (!pdf.open(QIODevice::ReadOnly)) {
-      error = pdf.errorString().toStdString();
-    } else if (!out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-      error = out.errorString().toStdString();
-    } else {
-      while (error.empty() && !pdf.atEnd()) {
-        const QByteArray block = pdf.read(1 << 20);
-        if (block.isEmpty() || out.write(block) != block.size() || !out.flush())
-          error = out.errorString().toStdString();
-      }
-    }
-  }
+  const std::string error = CopyToStandardOutput(written);
   QFile::remove(QString::fromStdString(written));
   if (!error.empty()) {
     dialogs_.ShowError(res::FormatString(res::LoadString(res::IDS_CLI_STDOUT_FAILED), error),
@@ -467,30 +453,8 @@ void* CFolvetApp::OpenStandardInput(const std::string& title) {
   std::string name = title.empty() ? std::string("stdin") : title;
   std::replace(name.begin(), name.end(), '/', '_');
   const std::string path = folder + "/" + name;
-  std::string error;
-  {
-    QFile in;
-    QFile text(QString::fromStdString(path));
-    if (folder.empty()) {
-      error = "no temporary folder";
-    } else if (!in.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-      error = in.errorString().toStdString();
-    } else if (!text.open(QIODevice::WriteOnly)) {
-      error = text.errorString().toStdString();
-    } else {
-      char block[1 << 16];
-      for (;;) {
-        const qint64 n = in.read(block, sizeof block);
-        if (n < 0) error = in.errorString().toStdString();
-        if (n <= 0) break;
-        if (text.write(block, n) != n) {
-          error = text.errorString().toStdString();
-          break;
-        }
-      }
-      if (error.empty() && !text.flush()) error = text.errorString().toStdString();
-    }
-  }
+  const std::string error =
+      folder.empty() ? std::string("no temporary folder") : SaveStandardInput(path);
   if (!error.empty()) {
     dialogs_.ShowError(res::FormatString(res::LoadString(res::IDS_CLI_STDIN_FAILED), error),
                        m_pMainWnd);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "folvet/ui/message_box.h"
 #include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet/ui/print/printers.h"
+#include "folvet/ui/quiet_print.h"
 #include "platform/qt/interface_font.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/registry.h"
@@ -69,7 +71,16 @@ int RunFolvet(int argc, char** argv, const std::function<void(CFolvetApp& app)>&
     case ProgramOptions::Action::kRun:
       break;
   }
-  if (options.print) qInstallMessageHandler(QuietQtMessages);
+  if (options.print) {
+    qInstallMessageHandler(QuietQtMessages);
+    // A quiet print to the built-in printer or a file needs none of the window: it starts
+    // in a fraction of the time and reads its files a window of lines at a time.
+    if (!started) {
+      if (const std::optional<int> status =
+              RunQuietPrint(argc, argv, options, platform::ProcessRegistry()))
+        return *status;
+    }
+  }
   SelectHeadlessPlatformIfNeeded();
   const int show_command = TakeShowCommandFromEnvironment();
 

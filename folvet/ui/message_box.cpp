@@ -51,11 +51,14 @@ void SelectHeadlessPlatformIfNeeded() {
   platform::UseDesktopFileDialogs();
 }
 
+void EchoMessageBox(const MessageBoxRequest& request) {
+  std::fprintf(stderr, "%s\n%s\n", OneLine(request.caption).c_str(), OneLine(request.text).c_str());
+  std::fflush(stderr);
+}
+
 MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo) {
   if (!HasDisplay() || echo) {
-    std::fprintf(stderr, "%s\n%s\n", OneLine(request.caption).c_str(),
-                 OneLine(request.text).c_str());
-    std::fflush(stderr);
+    EchoMessageBox(request);
     if (!HasDisplay()) return request.default_answer;
   }
   QMessageBox box(parent);

@@ -26,6 +26,9 @@ struct MessageBoxRequest {
 // written to standard error, as it is without a display: a script that started the
 // program reads why it failed.
 MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo = false);
+// Writes the box to standard error as a run without a display does: its caption, then
+// its text, each on one line.
+void EchoMessageBox(const MessageBoxRequest& request);
 // The framework's plain error box: caption "Folvet", an OK button.
 MessageBoxRequest ErrorBox(const std::string& text);
 

@@ -145,8 +145,10 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
   RunResult installed = RunProgram({package + "/setup"}, env_, package, std::chrono::seconds(120));
   ASSERT_EQ(installed.exit_code, 0) << installed.output;
   const std::string install = home_ + "/.local/opt/Folvet";
-  for (const char* f : {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup",
-                        "Setup.ini", "folvet.html", "folvet-help/printed-page.png"}) {
+  for (const char* f :
+       {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup", "Setup.ini",
+        "folvet.html", "folvet-help/printed-page.png", "man/man1/folvet.1", "man/ja/man1/folvet.1",
+        "cups/folvettopdf", "cups/folvettopdf.convs"}) {
     EXPECT_TRUE(fs::exists(install + "/" + f)) << f << "\n" << installed.output;
   }
   EXPECT_TRUE(fs::exists(data_ + "/applications/Folvet/Folvet.desktop"));
@@ -282,8 +284,10 @@ TEST_P(FreshAccountPackageTest, InstallUseAndUninstallLeaveNothing) {
   const RunResult installed = account.Run({package + "/setup"}, account.home);
   ASSERT_EQ(installed.exit_code, 0) << installed.output;
   const std::string install = opt + "/Folvet";
-  for (const char* f : {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup",
-                        "Setup.ini", "folvet.html", "folvet-help/printed-page.png"}) {
+  for (const char* f :
+       {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup", "Setup.ini",
+        "folvet.html", "folvet-help/printed-page.png", "man/man1/folvet.1", "man/ja/man1/folvet.1",
+        "cups/folvettopdf", "cups/folvettopdf.convs"}) {
     EXPECT_TRUE(fs::exists(install + "/" + f)) << f << "\n" << installed.output;
   }
 

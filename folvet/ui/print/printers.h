@@ -11,24 +11,12 @@
 
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/printer_system.h"
+#include "folvet/print/qt/cups_queue.h"
+#include "folvet/print/qt/pdf_printer.h"
 
 class QPrinter;
 
 namespace folvet {
-
-// The built-in PDF printer: A4, printable area 200 x 287 mm, writing "<title>.pdf" into
-// its folder (its Output), never over an existing file.
-inline constexpr char kPdfPrinterName[] = "Folvet PDF";
-inline constexpr char kPdfPrinterDriver[] = "Folvet PDF Writer";
-// Overrides the built-in PDF printer's folder for every set (tests, scripted runs).
-inline constexpr char kPdfFolderVariable[] = "FOLVET_PDF_DIR";
-
-bool IsPdfPrinter(const std::string& device);
-// The folder a job of the built-in printer writes into: $FOLVET_PDF_DIR, else the set's
-// Output, else the user's documents folder.
-std::string PdfOutputFolder(const std::string& output);
-// The built-in printer with its default settings block.
-PrinterIdentity PdfPrinterIdentity();
 
 class QtPrinterSystem : public PrinterSystem {
  public:
@@ -52,11 +40,5 @@ std::optional<QPageLayout> PrinterPageLayout(const std::string& device,
 DevModeFields DevModeFromPrinter(const QPrinter& printer);
 // Puts a block's paper, orientation, copies, duplex and colour into a QPrinter.
 void ApplyDevMode(QPrinter& printer, const DevModeFields& fields);
-
-// Hands a finished PDF to a CUPS queue. Empty result on success, else the reason.
-std::string SubmitToCups(const std::string& queue, const std::string& pdf_path,
-                         const std::string& title, const DevModeFields& settings);
-// Whether the CUPS queue is there and accepts jobs; the reason when it does not.
-std::string CheckCupsQueue(const std::string& queue);
 
 }  // namespace folvet

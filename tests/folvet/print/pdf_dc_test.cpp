@@ -14,7 +14,7 @@
 #include <functional>
 #include <iterator>
 
-#include "folvet/ui/print/pdf_dc.h"
+#include "folvet/print/qt/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"
 #include "print_test_support.h"
 

@@ -168,6 +168,21 @@ TEST(ProgramOptions, OutputGoesToThePathOrStandardOutput) {
   EXPECT_TRUE(piped.TempFolder().isEmpty());
 }
 
+TEST(ProgramOptions, QuietPrintToAFileNeedsNoDisplay) {
+  // A cron job or an ssh session may carry a DISPLAY that no server answers: a quiet
+  // print to a file opens no window, so it never connects to one.
+  FolvetProgram program;
+  QProcessEnvironment env = program.process().processEnvironment();
+  env.insert("DISPLAY", ":987");
+  program.process().setProcessEnvironment(env);
+  const QString a = program.Write("cron.txt", "from cron\r\n");
+  const QString out = program.PdfPath("../cron.pdf");
+  const Outcome run = RunFolvet(program, {"-p", "-o", out, a});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  EXPECT_NE(PdfText(out.toStdString()).find("from cron"), std::string::npos);
+}
+
 TEST(ProgramOptions, UnknownQueueFailsWithItsName) {
   FolvetProgram program;
   const QString a = program.Write("q.txt", "x\r\n");

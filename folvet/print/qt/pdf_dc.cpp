@@ -1,4 +1,4 @@
-#include "folvet/ui/print/pdf_dc.h"
+#include "folvet/print/qt/pdf_dc.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,0 +1,55 @@
+#include "folvet/print/streamed_job.h"
+
+#include <algorithm>
+
+#include "folvet/outputset/page_layout.h"
+#include "folvet/sheet/sheet_renderer.h"
+
+namespace folvet {
+
+StreamedDocument::StreamedDocument(const CDeviceSet& set, const platform::CodePage& cp)
+    : set_(set), geometry_(SheetGeometry::Compute(set)), doc_(cp) {}
+
+platform::Status StreamedDocument::Open(const std::string& path) {
+  path_ = path;
+  std::unique_ptr<LineStream> counting;
+  platform::Status opened = doc_.OpenStream(path, set_, &counting);
+  if (!opened.ok()) return opened;
+  lines_ = CountRemainingLines(*counting);
+  if (!counting->status().ok()) return ReadErrorStatus(counting->status());
+  sheets_ = std::max(SheetCount(lines_, EffectiveLayout(set_).LPS), 1);
+  return platform::Status::Ok();
+}
+
+bool StreamedDocument::DrawSheet(platform::DeviceContext& dc, int sheet) {
+  const std::size_t lps = static_cast<std::size_t>(std::max(geometry_.LPS(), 0));
+  const std::size_t first = static_cast<std::size_t>(sheet) * lps;
+  if (!stream_ || first < stream_->first_line()) {
+    // The status of the first pass stays the header's: the path may have been renamed.
+    const FileStatus header = doc_.m_fileStatus;
+    status_ = doc_.OpenStream(path_, set_, &stream_);
+    doc_.m_fileStatus = header;
+    if (!status_.ok()) return false;
+  }
+  stream_->DropBefore(first);
+  stream_->FillTo(first + lps);
+  if (!stream_->status().ok()) {
+    status_ = ReadErrorStatus(stream_->status());
+    return false;
+  }
+  RenderSheet(dc, set_, geometry_,
+              SheetSource{&stream_->lines(), &doc_.m_fileStatus, stream_->first_line(), lines_},
+              sheet, doc_.code_page());
+  return true;
+}
+
+void StreamedJobClient::OnPrepareDC(platform::DeviceContext& dc, PrintInfo&) {
+  dc.SetMapMode(platform::MapMode::kLoMetric);
+  dc.SetViewportOrg({0, 0});
+}
+
+void StreamedJobClient::OnPrint(platform::DeviceContext& dc, const PrintInfo& info) {
+  doc_.DrawSheet(dc, (info.nCurPage - 1) % doc_.sheets());
+}
+
+}  // namespace folvet
