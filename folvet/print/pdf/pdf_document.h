@@ -22,6 +22,8 @@ namespace folvet::pdf {
 
 // `value` as a PDF number: at most three decimals, no exponent, no trailing zeros.
 std::string Num(double value);
+// The same appended to `out`, without a string of its own.
+void AppendNum(std::string& out, double value);
 // The number Num writes, read back: what a reader of the file will use.
 double Rounded(double value);
 // A PDF literal string "(...)" with ( ) \ and CR escaped; any bytes may be inside.

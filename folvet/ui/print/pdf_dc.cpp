@@ -83,6 +83,27 @@ pdf::Type3Glyph OutlineOf(const QRawFont& raw, std::uint32_t gid) {
   return g;
 }
 
+// The code point of `text` when it is one character of the Basic Multilingual Plane in
+// well-formed UTF-8, else -1.
+int SingleBmpChar(const std::string& text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto tail = [&byte](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+  switch (text.size()) {
+    case 1:
+      return byte(0) < 0x80 ? byte(0) : -1;
+    case 2:
+      if (byte(0) < 0xC2 || byte(0) > 0xDF || !tail(1)) return -1;
+      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: {
+      if ((byte(0) & 0xF0) != 0xE0 || !tail(1) || !tail(2)) return -1;
+      const int cp = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+      return cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : cp;
+    }
+    default:
+      return -1;
+  }
+}
+
 int QtFlags(unsigned format) {
   int flags = 0;
   if (format & platform::DT_CENTER) {
@@ -271,11 +292,18 @@ pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool f
   return out;
 }
 
+const std::string& PdfDc::KeyOf(const QRawFont& raw) {
+  for (const auto& [known, key] : font_keys_) {
+    if (known == raw) return key;
+  }
+  return font_keys_.emplace_back(raw, FontKey(raw)).second;
+}
+
 pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text,
                               bool fitted) {
   // A fitted face belongs to one size: its widths are cells at that size.
   const std::string key =
-      FontKey(raw) + (fitted ? "\nfitted " + pdf::Num(raw.pixelSize()) : std::string());
+      KeyOf(raw) + (fitted ? "\nfitted " + pdf::Num(raw.pixelSize()) : std::string());
   auto it = font_by_key_.find(key);
   pdf::PdfFont* font = it != font_by_key_.end() ? it->second : NewFont(raw, key, fitted, false);
   if (!font->Use(gid, text)) {
@@ -287,9 +315,10 @@ pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std:
 }
 
 PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
-  const bool one_byte = text.size() == 1 && static_cast<unsigned char>(text[0]) < 128;
-  if (one_byte) {
-    if (BodyGlyph* known = ascii_glyphs_[static_cast<unsigned char>(text[0])]) return *known;
+  const int bmp = SingleBmpChar(text);
+  if (bmp >= 0) {
+    if (bmp_glyphs_.empty()) bmp_glyphs_.resize(0x10000);
+    if (BodyGlyph* known = bmp_glyphs_[static_cast<std::size_t>(bmp)]) return *known;
   }
   auto it = body_glyphs_.find(text);
   if (it != body_glyphs_.end()) return it->second;
@@ -300,13 +329,14 @@ PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
     if (one.size() == 1 && one[0] != 0) {
       g.gid = one[0];
       g.font = UseGlyph(body_raw_, g.gid, ToU16(s), true);
-      // The glyph's own advance, before Fit gives it its cell's.
-      g.advance = g.font->Advance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
+      // The glyph's own advance, not the cell's that Fit gave it (perhaps in another
+      // run of the same face).
+      g.advance = g.font->OwnAdvance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
     }
   }
   BodyGlyph& added = body_glyphs_.emplace(text, g).first->second;
   // Entries of an unordered_map stay where they are when it grows.
-  if (one_byte) ascii_glyphs_[static_cast<unsigned char>(text[0])] = &added;
+  if (bmp >= 0) bmp_glyphs_[static_cast<std::size_t>(bmp)] = &added;
   return added;
 }
 
@@ -335,7 +365,7 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     body_scale_ = HScale(font);
     body_style_ = Synthetic(font, body_raw_.pixelSize());
     body_glyphs_.clear();
-    ascii_glyphs_.fill(nullptr);
+    std::fill(bmp_glyphs_.begin(), bmp_glyphs_.end(), nullptr);
   }
   placed_.clear();
   std::vector<const platform::CellGlyph*> others;
@@ -358,13 +388,14 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
       // after that its advance in the font stays as it is).
       g.font->Fit(g.gid, (right - left) * 1000.0 / size / (body_scale_ / 100.0));
       g.fitted_advance = g.font->Advance(g.gid) * size / 1000.0 * body_scale_ / 100.0;
+      g.code = pdf::CodeOf(*g.font, g.gid);
       g.fit_done = true;
     }
     // What the width does not cover (another cell count than the first time, rounding),
     // the character spacing does.
     const double spacing = right - left - g.fitted_advance;
-    placed_.push_back(
-        {g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size, spacing});
+    placed_.push_back({g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size,
+                       spacing, &g.code});
   }
   if (!placed_.empty()) {
     content_.Text(placed_.data(), placed_.data() + placed_.size(), text_color_, body_scale_,

@@ -11,7 +11,6 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
-#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -66,12 +65,16 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
     std::uint32_t gid = 0;
     double advance = 0;         // the glyph's own, in device units
     double fitted_advance = 0;  // its advance in the document's font once fitted
+    pdf::GlyphCode code;        // what pages write for it, once fitted
   };
   BodyGlyph& Lookup(const std::string& text);
   // The document's font for glyph `gid` of `raw`, noted as used for `text`; a face whose
   // widths fit the cells when `fitted`.
   pdf::PdfFont* UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text,
                          bool fitted = false);
+  // FontKey of `raw`, kept for the fonts met so far (the header's glyphs ask again on
+  // every page).
+  const std::string& KeyOf(const QRawFont& raw);
   pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3);
   // Lays out and draws text the way QPainter::drawText(rect, flags, text) places it.
   // Returns the height of the text in device units.
@@ -97,6 +100,7 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   std::vector<std::unique_ptr<pdf::PdfFont>> fonts_;
   std::unordered_map<std::string, pdf::PdfFont*> font_by_key_;
   std::unordered_map<std::string, std::shared_ptr<pdf::TrueTypeProgram>> programs_;
+  std::vector<std::pair<QRawFont, std::string>> font_keys_;
   std::vector<std::pair<std::string, int>> images_;  // resource name, object
 
   QFont body_font_;
@@ -110,9 +114,10 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   bool laid_valid_ = false;
   pdf::SyntheticStyle laid_style_;
   std::unordered_map<std::string, BodyGlyph> body_glyphs_;
-  // The entries of body_glyphs_ for one-byte characters, looked up without hashing
-  // (most cells of most texts); null until looked up.
-  std::array<BodyGlyph*, 128> ascii_glyphs_{};
+  // The entries of body_glyphs_ for single characters of the Basic Multilingual Plane
+  // by code point, looked up without hashing (nearly every cell of every text); null
+  // until looked up.
+  std::vector<BodyGlyph*> bmp_glyphs_;
   std::vector<pdf::PlacedGlyph> placed_;
 };
 

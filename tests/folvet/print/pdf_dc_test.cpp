@@ -187,6 +187,73 @@ TEST_F(PdfDcTest, CharactersSitAtTheCentresOfTheirCells) {
   EXPECT_NE(text.find("Ab9 日本語 ｶﾅﾞ Ա (\\) 漢x字"), std::string::npos) << text;
 }
 
+// Runs of the same characters in turn in two sizes of one face, then in both again:
+// every glyph is written in its own size's face, spans the cells of its run and sits
+// where it sat the first time, whatever the runs before it used.
+TEST_F(PdfDcTest, GlyphRunsAcrossFontChangesKeepTheirOwnFaceAndCells) {
+  const struct Row {
+    int points;
+    int cell;  // cell width in tenths of a millimetre
+  } rows[] = {{10, 19}, {14, 27}, {10, 19}, {14, 27}};
+  const std::vector<std::string> words[] = {{"A", "b", "(", "9"}, {"日", "本"}, {"ｶ", "ﾅ"}};
+  // "日" and "本" take two cells; the half-width "ｶ" and "ﾅ" one.
+  const auto cells_of = [](const std::string& c) { return c == "日" || c == "本" ? 2 : 1; };
+  const auto draw = [&](platform::DeviceContext& dc) {
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+      dc.SelectFont(Font("ＭＳ ゴシック", rows[r].points));
+      const int top = -static_cast<int>(r) * 80;
+      std::vector<platform::CellGlyph> run;
+      int cell = 0;
+      for (const auto& word : words) {
+        for (const std::string& c : word) {
+          const int n = cells_of(c);
+          run.push_back({c, {cell * rows[r].cell, top, (cell + n) * rows[r].cell, top - 70}});
+          cell += n;
+        }
+        ++cell;
+      }
+      dc.DrawGlyphRun(run);
+    }
+  };
+  const std::string pdf = DrawPdf(dir, "sizes.pdf", draw);
+  ExpectReadersAccept(pdf);
+  const std::vector<PdfWord> found = PdfWords(pdf);
+  std::vector<std::vector<PdfWord>> hits(std::size(rows));
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    const double quarter = rows[r].cell / 10.0 * 72.0 / 25.4 / 4;
+    const double top = ToPointsDown(-static_cast<double>(r) * 80);
+    const double bottom = ToPointsDown(-static_cast<double>(r) * 80 - 70);
+    int cell = 0;
+    for (const auto& word : words) {
+      std::string text;
+      int cells = 0;
+      for (const std::string& c : word) text += c, cells += cells_of(c);
+      const double left = ToPointsX(cell * rows[r].cell);
+      const double right = ToPointsX((cell + cells) * rows[r].cell);
+      const PdfWord* hit = nullptr;
+      for (const PdfWord& f : found) {
+        if (f.text == text && f.y_min > top - 1 && f.y_max < bottom + 1) hit = &f;
+      }
+      ASSERT_NE(hit, nullptr) << text;
+      EXPECT_NEAR(hit->x_min, left, quarter) << text;
+      EXPECT_NEAR(hit->x_max, right, quarter) << text;
+      // The glyphs are as tall as their own size makes them.
+      EXPECT_NEAR(hit->y_max - hit->y_min, rows[r].points, rows[r].points * 0.3) << text;
+      hits[r].push_back(*hit);
+      cell += cells + 1;
+    }
+  }
+  // The second run of each size places its glyphs exactly as the first one did.
+  for (std::size_t r = 2; r < std::size(rows); ++r) {
+    for (std::size_t w = 0; w < std::size(words); ++w) {
+      SCOPED_TRACE("row " + std::to_string(r) + " " + hits[r][w].text);
+      EXPECT_NEAR(hits[r][w].x_min, hits[r - 2][w].x_min, 0.01);
+      EXPECT_NEAR(hits[r][w].x_max, hits[r - 2][w].x_max, 0.01);
+    }
+  }
+}
+
 // What the screen and the preview measure, the print job measures too.
 TEST_F(PdfDcTest, MeasuresAsThePainterContextOnAPrinter) {
   platform::LogFont wide = Font("ＭＳ 明朝", 12);
