@@ -1,6 +1,7 @@
 #include "folvet/print/pdf/page_content.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -143,7 +144,20 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
   data_ += ' ';
   AppendNum(data_, y0);
   data_ += " Tm";
+  // The glyphs' codes gather here and join the page a few hundred bytes at a time.
+  char codes[512];
+  std::size_t held = 0;
+  const auto flush = [&] {
+    data_.append(codes, held);
+    held = 0;
+  };
   bool in_array = false, in_string = false;
+  const auto close = [&] {
+    flush();
+    if (in_string) data_ += ')';
+    if (in_array) data_ += "]TJ";
+    in_string = in_array = false;
+  };
   double pen = x0;
   for (const PlacedGlyph* g = begin; g != end; ++g) {
     if (g->size != size_asked_) {
@@ -151,9 +165,7 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
       size_asked_rounded_ = Rounded(g->size);
     }
     if (g->font != font_ || size_asked_rounded_ != size_) {
-      if (in_string) data_ += ')';
-      if (in_array) data_ += "]TJ";
-      in_string = in_array = false;
+      close();
       data_ += "\n/";
       data_ += g->font->resource_name();
       data_ += ' ';
@@ -167,9 +179,7 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
       spacing_asked_rounded_ = Rounded(g->spacing);
     }
     if (spacing_asked_rounded_ != char_spacing_) {
-      if (in_string) data_ += ')';
-      if (in_array) data_ += "]TJ";
-      in_string = in_array = false;
+      close();
       data_ += '\n';
       AppendNum(data_, spacing_asked_rounded_);
       data_ += " Tc";
@@ -182,15 +192,17 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     // Move by a number where the glyph does not stand where the last one left the pen
     // (less than half a thousandth of the size rounds to no move at all).
     const double move = (pen - g->x) * 1000.0 / (size_ * th);
-    const long adjust = move > -0.5 && move < 0.5 ? 0 : std::lround(move);
+    const long long adjust = move > -0.5 && move < 0.5 ? 0 : std::llround(move);
     if (adjust != 0 && g != begin) {
+      flush();
       if (in_string) data_ += ')';
       in_string = false;
       AppendNum(data_, static_cast<double>(adjust));
-      pen -= adjust * size_ * th / 1000.0;
+      pen -= static_cast<double>(adjust) * size_ * th / 1000.0;
     }
     if (!in_string) {
-      data_ += '(';
+      if (held + 1 > sizeof codes) flush();
+      codes[held++] = '(';
       in_string = true;
     }
     GlyphCode asked;
@@ -199,11 +211,12 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
       asked = CodeOf(*g->font, g->gid);
       code = &asked;
     }
-    data_.append(code->bytes, code->size);
+    if (held + sizeof code->bytes > sizeof codes) flush();
+    std::memcpy(codes + held, code->bytes, sizeof code->bytes);
+    held += code->size;
     pen += (code->advance * size_ / 1000.0 + char_spacing_) * th;
   }
-  if (in_string) data_ += ')';
-  if (in_array) data_ += "]TJ";
+  close();
   data_ += "\nET\n";
 }
 

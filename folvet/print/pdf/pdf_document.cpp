@@ -15,7 +15,7 @@
 namespace folvet::pdf {
 
 void AppendNum(std::string& out, double value) {
-  const long long thousandths = std::llround(value * 1000.0);
+  const long long thousandths = Thousandths(value);
   const bool negative = thousandths < 0;
   unsigned long long rest =
       negative ? 0ULL - static_cast<unsigned long long>(thousandths) : thousandths;
@@ -42,10 +42,6 @@ std::string Num(double value) {
   std::string out;
   AppendNum(out, value);
   return out;
-}
-
-double Rounded(double value) {
-  return static_cast<double>(std::llround(value * 1000.0)) / 1000.0;
 }
 
 void AppendLiteral(std::string& out, const std::string& bytes) {

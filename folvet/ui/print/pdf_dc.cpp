@@ -104,6 +104,46 @@ int SingleBmpChar(const std::string& text) {
   }
 }
 
+// The text as QPainter::drawText lays it out: CR as a blank, LF as a line break (a blank
+// on a single line).
+QString LaidOutForm(const QString& source, int flags) {
+  QString text = source;
+  const bool single_line = flags & Qt::TextSingleLine;
+  for (QChar& c : text) {
+    if (c == u'\r' || (single_line && c == u'\n')) {
+      c = u' ';
+    } else if (c == u'\n') {
+      c = QChar::LineSeparator;
+    }
+  }
+  return text;
+}
+
+// The line breaking and placing of QPainter::drawText: no wrapping, trailing spaces
+// counted, lines on whole pixels one leading apart. Returns the block's height; `width`
+// gets its widest line.
+double PlaceLines(QTextLayout& layout, double leading, double* width) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  double height = -leading;
+  *width = 0;
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(0x01000000);
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+    *width = std::max(*width, line.naturalTextWidth());
+  }
+  layout.endLayout();
+  return height;
+}
+
 int QtFlags(unsigned format) {
   int flags = 0;
   if (format & platform::DT_CENTER) {
@@ -417,42 +457,35 @@ int PdfDc::DrawText(const std::string& utf8, platform::Rect* rect, unsigned form
   return static_cast<int>(std::lround(mapping().LengthToLogicalY(height)));
 }
 
-double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
-  const QFont font = CurrentFont();
-  const QFontMetricsF fm(font, &image);
-  QString text = source;
-  const bool single_line = flags & Qt::TextSingleLine;
-  for (QChar& c : text) {
-    if (c == u'\r' || (single_line && c == u'\n')) {
-      c = u' ';
-    } else if (c == u'\n') {
-      c = QChar::LineSeparator;
+const PdfDc::LaidText& PdfDc::LayOut(const QString& source, const QFont& font, const QRectF& r,
+                                     int flags) {
+  for (const LaidText& known : laid_texts_) {
+    if (known.flags == flags && known.box == r && known.text == source && known.font == font) {
+      return known;
     }
   }
-  if (text.isEmpty()) return fm.height();
-
-  // The line breaking and placing of QPainter::drawText: no wrapping, trailing spaces
-  // counted, lines on whole pixels one leading apart, then the block aligned in the box.
-  QTextLayout layout(text, font, &image);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setFlags(QTextOption::IncludeTrailingSpaces);
-  layout.setTextOption(option);
-  layout.setCacheEnabled(true);
-  const double leading = fm.leading();
-  double height = -leading, width = 0;
-  layout.beginLayout();
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(0x01000000);
-    height = std::ceil(height + leading);
-    line.setPosition(QPointF(0, height));
-    height += line.height();
-    width = std::max(width, line.naturalTextWidth());
+  constexpr std::size_t kKept = 8;
+  // Never moved: their glyphs point at their codes.
+  laid_texts_.reserve(kKept);
+  if (laid_texts_.size() < kKept) {
+    laid_texts_.emplace_back();
+    next_laid_ = laid_texts_.size() - 1;
   }
-  layout.endLayout();
-  if (!in_page_) return height;
+  LaidText& out = laid_texts_[next_laid_];
+  next_laid_ = (next_laid_ + 1) % kKept;
+  out = LaidText{source, font, r, flags, 0, false, {}};
+
+  const QFontMetricsF fm(font, &image);
+  const QString text = LaidOutForm(source, flags);
+  if (text.isEmpty()) {
+    out.height = fm.height();
+    return out;
+  }
+  // Lines placed as drawText places them, then the block aligned in the box.
+  QTextLayout layout(text, font, &image);
+  double width = 0;
+  const double height = PlaceLines(layout, fm.leading(), &width);
+  out.height = height;
 
   double yoff = 0;
   if (flags & Qt::AlignBottom) {
@@ -467,11 +500,9 @@ double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
     block_x = (r.width() - width) / 2;
   }
   const QRectF bounds(r.x() + block_x, r.y() + yoff, width, height);
-  const bool clip = !(flags & Qt::TextDontClip) && !r.contains(bounds);
-  if (clip) content_.PushClip(r.x(), r.y(), r.width(), r.height());
+  out.clip = !(flags & Qt::TextDontClip) && !r.contains(bounds);
 
   // Each font of the runs knows the text of its glyphs from the characters it maps.
-  std::vector<pdf::PlacedGlyph> placed;
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
     double xoff = 0;
@@ -481,12 +512,8 @@ double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
       xoff = (r.width() - line.horizontalAdvance()) / 2;
     }
     const QPointF origin(r.x() + xoff, r.y() + yoff);
-    if (bk_mode_ == platform::BkMode::kOpaque) {
-      const QRectF behind = line.naturalTextRect().translated(origin);
-      content_.FillRect(behind.x(), behind.y(), behind.width(), behind.height(),
-                        platform::Rgb(255, 255, 255));
-    }
-    placed.clear();
+    LaidLine& laid = out.lines.emplace_back();
+    laid.behind = line.naturalTextRect().translated(origin);
     for (const QGlyphRun& run : line.glyphRuns()) {
       const QRawFont raw = run.rawFont();
       const QList<quint32> ids = run.glyphIndexes();
@@ -503,22 +530,51 @@ double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
       for (int k = 0; k < ids.size() && k < at.size(); ++k) {
         auto t = texts.find(ids[k]);
         pdf::PdfFont* pdf_font = UseGlyph(raw, ids[k], t == texts.end() ? u"" : t->second);
-        placed.push_back(
+        laid.glyphs.push_back(
             {pdf_font, ids[k], origin.x() + at[k].x(), origin.y() + at[k].y(), raw.pixelSize()});
       }
     }
-    if (!placed.empty() && (!laid_valid_ || font != laid_font_)) {
+    laid.codes.reserve(laid.glyphs.size());
+    for (pdf::PlacedGlyph& g : laid.glyphs) {
+      g.code = &laid.codes.emplace_back(pdf::CodeOf(*g.font, g.gid));
+    }
+    laid.left = origin.x() + line.x();
+    laid.right = laid.left + line.naturalTextWidth();
+    laid.baseline = origin.y() + line.y() + line.ascent();
+  }
+  return out;
+}
+
+double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
+  const QFont font = CurrentFont();
+  if (!in_page_) {
+    // Only the height: nothing is drawn, and no glyph is noted as used.
+    const QFontMetricsF fm(font, &image);
+    const QString text = LaidOutForm(source, flags);
+    if (text.isEmpty()) return fm.height();
+    QTextLayout layout(text, font, &image);
+    double width = 0;
+    return PlaceLines(layout, fm.leading(), &width);
+  }
+
+  const LaidText& laid = LayOut(source, font, r, flags);
+  if (laid.clip) content_.PushClip(r.x(), r.y(), r.width(), r.height());
+  for (const LaidLine& line : laid.lines) {
+    if (bk_mode_ == platform::BkMode::kOpaque) {
+      content_.FillRect(line.behind.x(), line.behind.y(), line.behind.width(), line.behind.height(),
+                        platform::Rgb(255, 255, 255));
+    }
+    if (!line.glyphs.empty() && (!laid_valid_ || font != laid_font_)) {
       laid_font_ = font;
       laid_valid_ = true;
-      laid_style_ = Synthetic(font, placed.front().size);
+      laid_style_ = Synthetic(font, line.glyphs.front().size);
     }
-    content_.Text(placed.data(), placed.data() + placed.size(), text_color_, HScale(font),
-                  laid_style_);
-    Decorate(font, origin.x() + line.x(), origin.x() + line.x() + line.naturalTextWidth(),
-             origin.y() + line.y() + line.ascent());
+    content_.Text(line.glyphs.data(), line.glyphs.data() + line.glyphs.size(), text_color_,
+                  HScale(font), laid_style_);
+    Decorate(font, line.left, line.right, line.baseline);
   }
-  if (clip) content_.PopClip();
-  return height;
+  if (laid.clip) content_.PopClip();
+  return laid.height;
 }
 
 void PdfDc::StretchBlt(const platform::Rect& dest, const platform::Picture& picture) {

@@ -76,6 +76,27 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   // every page).
   const std::string& KeyOf(const QRawFont& raw);
   pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3);
+  // Text placed the way QPainter::drawText(rect, flags, text) places it, in device units:
+  // its lines' glyphs (in the document's fonts, already noted as used), what an opaque
+  // background fills behind each line and where its decorations go.
+  struct LaidLine {
+    QRectF behind;
+    std::vector<pdf::PlacedGlyph> glyphs;
+    std::vector<pdf::GlyphCode> codes;  // of the glyphs, which point at them
+    double left = 0, right = 0, baseline = 0;
+  };
+  struct LaidText {
+    QString text;
+    QFont font;
+    QRectF box;
+    int flags = 0;
+    double height = 0;
+    bool clip = false;
+    std::vector<LaidLine> lines;
+  };
+  // The layout of `text` in `box`; the same object as last time for text, font, box and
+  // flags met recently (the header's and footer's fields come again on every page).
+  const LaidText& LayOut(const QString& text, const QFont& font, const QRectF& box, int flags);
   // Lays out and draws text the way QPainter::drawText(rect, flags, text) places it.
   // Returns the height of the text in device units.
   double DrawLaidOut(const QString& text, const QRectF& box, int flags);
@@ -113,6 +134,8 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   QFont laid_font_;
   bool laid_valid_ = false;
   pdf::SyntheticStyle laid_style_;
+  std::vector<LaidText> laid_texts_;  // the most recent layouts, replaced in turn (in place)
+  std::size_t next_laid_ = 0;
   std::unordered_map<std::string, BodyGlyph> body_glyphs_;
   // The entries of body_glyphs_ for single characters of the Basic Multilingual Plane
   // by code point, looked up without hashing (nearly every cell of every text); null

@@ -295,22 +295,27 @@ TEST_F(PdfDcTest, MeasuresAsThePainterContextOnAPrinter) {
   }
 }
 
+// A header band's three fields, the right one `right`, and a block of two lines.
+void DrawHeaderFields(platform::DeviceContext& dc, const std::string& right) {
+  const platform::Rect band{0, -100, 2000, -145};
+  const unsigned single = platform::DT_SINGLELINE | platform::DT_VCENTER | platform::DT_NOCLIP;
+  platform::Rect r = band;
+  dc.DrawText("2024/05/06 12:34", &r, single);
+  r = band;
+  dc.DrawText("メモ 日本語.txt", &r, single | platform::DT_CENTER);
+  r = band;
+  dc.DrawText(right, &r, single | platform::DT_RIGHT);
+  r = {100, -300, 1500, -600};
+  dc.DrawText("first line\nsecond ｶﾅ line", &r, platform::DT_CENTER);
+}
+
 TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
   auto draw = [](platform::DeviceContext& dc) {
     dc.SetBkMode(platform::BkMode::kTransparent);
     dc.SelectFont(Font("ＭＳ ゴシック", 10));
-    const platform::Rect band{0, -100, 2000, -145};
-    const unsigned single = platform::DT_SINGLELINE | platform::DT_VCENTER | platform::DT_NOCLIP;
-    platform::Rect r = band;
-    dc.DrawText("2024/05/06 12:34", &r, single);
-    r = band;
-    dc.DrawText("メモ 日本語.txt", &r, single | platform::DT_CENTER);
-    r = band;
-    dc.DrawText("Page 3 of 12", &r, single | platform::DT_RIGHT);
-    r = {100, -300, 1500, -600};
-    dc.DrawText("first line\nsecond ｶﾅ line", &r, platform::DT_CENTER);
+    DrawHeaderFields(dc, "Page 3 of 12");
     dc.SelectFont(Font("IPAPMincho", 14));
-    r = {0, -700, 1900, -800};
+    platform::Rect r{0, -700, 1900, -800};
     dc.DrawText("Proportional 明朝 text", &r,
                 platform::DT_RIGHT | platform::DT_SINGLELINE | platform::DT_BOTTOM);
   };
@@ -327,6 +332,51 @@ TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
     EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
     EXPECT_NEAR(b[i].y_min, a[i].y_min, 0.3);
     EXPECT_NEAR(b[i].y_max, a[i].y_max, 0.3);
+  }
+}
+
+// Header text comes again on every page, mostly the same: what is drawn again (in the
+// same box and font, or in another font, or with another background) lands exactly as on
+// a page of its own.
+TEST_F(PdfDcTest, TextDrawnAgainOnLaterPagesLandsAsOnAPageOfItsOwn) {
+  const auto draw_page = [](platform::DeviceContext& dc, int page) {
+    dc.SetBkMode(page == 3 ? platform::BkMode::kOpaque : platform::BkMode::kTransparent);
+    dc.SelectFont(Font("ＭＳ ゴシック", page == 2 ? 14 : 10));
+    DrawHeaderFields(dc, "Page " + std::to_string(page) + " of 4");
+  };
+  const std::string path = dir.filePath("pages.pdf").toStdString();
+  {
+    pdf::PdfDocument doc;
+    ASSERT_TRUE(doc.Open(path).ok());
+    PdfDc dc(&doc, kPage, kPrintable);
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    for (int page = 1; page <= 4; ++page) {
+      dc.StartPage();
+      draw_page(dc, page == 4 ? 1 : page);  // the last page as the first
+      dc.EndPage();
+    }
+    ASSERT_TRUE(dc.Finish("pages").ok());
+  }
+  ExpectReadersAccept(path);
+  const std::vector<PdfWord> all = PdfWords(path);
+  for (int page = 1; page <= 4; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const int drawn = page == 4 ? 1 : page;
+    const std::vector<PdfWord> alone =
+        PdfWords(DrawPdf(dir, ("alone" + std::to_string(page) + ".pdf").c_str(),
+                         [&](platform::DeviceContext& dc) { draw_page(dc, drawn); }));
+    std::vector<PdfWord> here;
+    for (const PdfWord& w : all) {
+      if (w.page == page - 1) here.push_back(w);
+    }
+    ASSERT_EQ(here.size(), alone.size());
+    for (std::size_t i = 0; i < here.size(); ++i) {
+      EXPECT_EQ(here[i].text, alone[i].text);
+      EXPECT_NEAR(here[i].x_min, alone[i].x_min, 0.01) << alone[i].text;
+      EXPECT_NEAR(here[i].x_max, alone[i].x_max, 0.01) << alone[i].text;
+      EXPECT_NEAR(here[i].y_min, alone[i].y_min, 0.01) << alone[i].text;
+      EXPECT_NEAR(here[i].y_max, alone[i].y_max, 0.01) << alone[i].text;
+    }
   }
 }
 
