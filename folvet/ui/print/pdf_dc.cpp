@@ -394,10 +394,16 @@ void PdfDc::Decorate(const QFont& font, double x1, double x2, double baseline) {
   }
 }
 
+platform::LogFont PdfDc::SelectFont(const platform::LogFont& font) {
+  body_checked_ = false;
+  return PainterDc::SelectFont(font);
+}
+
 void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
   if (!in_page_) return;
-  const QFont font = CurrentFont();
-  if (!body_valid_ || font != body_font_) {
+  const QFont& font = CurrentFont();
+  // Lines of one font follow each other: compare fonts only after a SelectFont.
+  if (!body_checked_ && (!body_valid_ || font != body_font_)) {
     body_font_ = font;
     body_valid_ = true;
     body_raw_ = QRawFont::fromFont(font);
@@ -407,6 +413,7 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     body_glyphs_.clear();
     std::fill(bmp_glyphs_.begin(), bmp_glyphs_.end(), nullptr);
   }
+  body_checked_ = true;
   placed_.clear();
   std::vector<const platform::CellGlyph*> others;
   const platform::Mapping& m = mapping();

@@ -50,6 +50,7 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   platform::BkMode SetBkMode(platform::BkMode mode) override;
   platform::ColorRef SetTextColor(platform::ColorRef color) override;
   platform::Pen SelectPen(const platform::Pen& pen) override;
+  platform::LogFont SelectFont(const platform::LogFont& font) override;
   void MoveTo(platform::Point p) override;
   void LineTo(platform::Point p) override;
   void FillRect(const platform::Rect& rect, platform::ColorRef color) override;
@@ -126,6 +127,7 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
 
   QFont body_font_;
   bool body_valid_ = false;
+  bool body_checked_ = false;  // the selected font is body_font_ (no SelectFont since)
   QRawFont body_raw_;
   double body_ascent_ = 0;
   double body_scale_ = 100;
