@@ -83,7 +83,8 @@ void RenderSheet(platform::DeviceContext& dc, const CDeviceSet& set,
       const platform::Rect band{p.x0, p.y, p.x0 + g.CPL() * g.cw, p.y - g.lh};
       if (!Meets(band, clip)) continue;
       const std::string_view line = lines[first + i - first_line];
-      glyphs.clear();
+      // The run's entries are used again line after line: no glyph is built afresh.
+      std::size_t count = 0;
       int cell = 0;  // cells before position j (one per byte in Shift-JIS)
       for (std::size_t j = 0; j < line.size();) {
         const std::size_t len = code_page.CharLength(line, j);
@@ -96,13 +97,16 @@ void RenderSheet(platform::DeviceContext& dc, const CDeviceSet& set,
         // A blank draws nothing; leaving it out keeps long runs of spaces cheap.
         if (!(len == 1 && line[j] == ' ')) {
           const int left = p.x0 + cell * g.cw;
-          glyphs.push_back(
-              {code_page.CharToUtf8(line, j), {left, p.y, left + cells * g.cw, p.y - g.lh}});
+          if (count == glyphs.size()) glyphs.emplace_back();
+          platform::CellGlyph& glyph = glyphs[count++];
+          glyph.text = code_page.CharToUtf8(line, j);
+          glyph.cell = {left, p.y, left + cells * g.cw, p.y - g.lh};
         }
         cell += width;
         j += len;
       }
-      if (!glyphs.empty()) dc.DrawGlyphRun(glyphs);
+      glyphs.resize(count);
+      if (count != 0) dc.DrawGlyphRun(glyphs);
     }
   }
 

@@ -72,7 +72,7 @@ PainterDc::~PainterDc() {
   painter_->restore();
 }
 
-QFont PainterDc::CurrentFont() const {
+const QFont& PainterDc::CurrentFont() const {
   if (!qfont_valid_) {
     qfont_ = MakeQFont(font_, mapping_);
     qfont_valid_ = true;

@@ -22,8 +22,9 @@ class PainterDc : public DeviceContext {
   PainterDc& operator=(const PainterDc&) = delete;
 
   const Mapping& mapping() const { return mapping_; }
-  // The QFont the selected LogFont becomes on this device.
-  QFont CurrentFont() const;
+  // The QFont the selected LogFont becomes on this device (valid until the next
+  // SelectFont).
+  const QFont& CurrentFont() const;
 
   using DeviceContext::DPtoLP;
   using DeviceContext::LPtoDP;

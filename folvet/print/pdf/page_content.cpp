@@ -1,6 +1,7 @@
 #include "folvet/print/pdf/page_content.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,20 @@ std::string Color(Rgb24 c) {
 
 }  // namespace
 
+GlyphCode CodeOf(const PdfFont& font, std::uint32_t gid) {
+  std::string bytes;
+  font.AppendCode(bytes, gid);
+  GlyphCode code;
+  for (char c : bytes) {
+    const bool escape = c == '(' || c == ')' || c == '\\' || c == '\r';
+    if (code.size + (escape ? 2u : 1u) > sizeof code.bytes) break;  // codes are two bytes
+    if (escape) code.bytes[code.size++] = '\\';
+    code.bytes[code.size++] = c == '\r' ? 'r' : c;
+  }
+  code.advance = font.Advance(gid);
+  return code;
+}
+
 void PageContent::Invalidate() {
   fill_set_ = stroke_set_ = false;
   line_width_ = -1;
@@ -26,6 +41,7 @@ void PageContent::Invalidate() {
 
 void PageContent::Begin(double points_per_unit, double origin_x, double origin_y) {
   data_.clear();
+  data_.reserve(last_size_ + last_size_ / 8);
   Invalidate();
   // Square line ends, as the screen's pens draw them.
   data_ += "q " + Num(points_per_unit) + " 0 0 " + Num(-points_per_unit) + " " + Num(origin_x) +
@@ -34,6 +50,7 @@ void PageContent::Begin(double points_per_unit, double origin_x, double origin_y
 
 std::string PageContent::Finish() {
   data_ += "Q\n";
+  last_size_ = data_.size();
   std::string out = std::move(data_);
   data_.clear();
   return out;
@@ -114,63 +131,92 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
   const double th = h_scale / 100.0;
   data_ += "BT\n";
   if (h_scale != h_scale_) {
-    data_ += Num(h_scale) + " Tz\n";
+    AppendNum(data_, h_scale);
+    data_ += " Tz\n";
     h_scale_ = h_scale;
   }
   const double x0 = Rounded(begin->x), y0 = Rounded(begin->y);
   // Text space runs upwards, device units downwards; a slant leans the glyphs right.
-  data_ += "1 0 " + Num(slant) + " -1 " + Num(x0) + " " + Num(y0) + " Tm";
+  data_ += "1 0 ";
+  AppendNum(data_, slant);
+  data_ += " -1 ";
+  AppendNum(data_, x0);
+  data_ += ' ';
+  AppendNum(data_, y0);
+  data_ += " Tm";
+  // The glyphs' codes gather here and join the page a few hundred bytes at a time.
+  char codes[512];
+  std::size_t held = 0;
+  const auto flush = [&] {
+    data_.append(codes, held);
+    held = 0;
+  };
   bool in_array = false, in_string = false;
+  const auto close = [&] {
+    flush();
+    if (in_string) data_ += ')';
+    if (in_array) data_ += "]TJ";
+    in_string = in_array = false;
+  };
   double pen = x0;
   for (const PlacedGlyph* g = begin; g != end; ++g) {
-    if (g->font != font_ || Rounded(g->size) != size_) {
-      if (in_string) data_ += ')';
-      if (in_array) data_ += "]TJ";
-      in_string = in_array = false;
-      data_ += "\n/" + g->font->resource_name() + " " + Num(g->size) + " Tf";
-      font_ = g->font;
-      size_ = Rounded(g->size);
+    if (g->size != size_asked_) {
+      size_asked_ = g->size;
+      size_asked_rounded_ = Rounded(g->size);
     }
-    const double spacing = Rounded(g->spacing);
-    if (spacing != char_spacing_) {
-      if (in_string) data_ += ')';
-      if (in_array) data_ += "]TJ";
-      in_string = in_array = false;
-      data_ += "\n" + Num(spacing) + " Tc";
-      char_spacing_ = spacing;
+    if (g->font != font_ || size_asked_rounded_ != size_) {
+      close();
+      data_ += "\n/";
+      data_ += g->font->resource_name();
+      data_ += ' ';
+      AppendNum(data_, g->size);
+      data_ += " Tf";
+      font_ = g->font;
+      size_ = size_asked_rounded_;
+    }
+    if (g->spacing != spacing_asked_) {
+      spacing_asked_ = g->spacing;
+      spacing_asked_rounded_ = Rounded(g->spacing);
+    }
+    if (spacing_asked_rounded_ != char_spacing_) {
+      close();
+      data_ += '\n';
+      AppendNum(data_, spacing_asked_rounded_);
+      data_ += " Tc";
+      char_spacing_ = spacing_asked_rounded_;
     }
     if (!in_array) {
       data_ += '[';
       in_array = true;
     }
-    // Move by a number where the glyph does not stand where the last one left the pen.
-    const long adjust = std::lround((pen - g->x) * 1000.0 / (size_ * th));
+    // Move by a number where the glyph does not stand where the last one left the pen
+    // (less than half a thousandth of the size rounds to no move at all).
+    const double move = (pen - g->x) * 1000.0 / (size_ * th);
+    const long long adjust = move > -0.5 && move < 0.5 ? 0 : std::llround(move);
     if (adjust != 0 && g != begin) {
+      flush();
       if (in_string) data_ += ')';
       in_string = false;
-      data_ += std::to_string(adjust);
-      pen -= adjust * size_ * th / 1000.0;
+      AppendNum(data_, static_cast<double>(adjust));
+      pen -= static_cast<double>(adjust) * size_ * th / 1000.0;
     }
     if (!in_string) {
-      data_ += '(';
+      if (held + 1 > sizeof codes) flush();
+      codes[held++] = '(';
       in_string = true;
     }
-    std::string code;
-    g->font->AppendCode(code, g->gid);
-    for (char c : code) {
-      if (c == '(' || c == ')' || c == '\\') {
-        data_ += '\\';
-        data_ += c;
-      } else if (c == '\r') {
-        data_ += "\\r";
-      } else {
-        data_ += c;
-      }
+    GlyphCode asked;
+    const GlyphCode* code = g->code;
+    if (!code) {
+      asked = CodeOf(*g->font, g->gid);
+      code = &asked;
     }
-    pen += (g->font->Advance(g->gid) * size_ / 1000.0 + char_spacing_) * th;
+    if (held + sizeof code->bytes > sizeof codes) flush();
+    std::memcpy(codes + held, code->bytes, sizeof code->bytes);
+    held += code->size;
+    pen += (code->advance * size_ / 1000.0 + char_spacing_) * th;
   }
-  if (in_string) data_ += ')';
-  if (in_array) data_ += "]TJ";
+  close();
   data_ += "\nET\n";
 }
 

@@ -11,16 +11,31 @@
 
 namespace folvet::pdf {
 
+// What a page writes for a glyph of a font: its code as it stands inside a string
+// operand (escaped) and its advance in thousandths of the font size as readers of the
+// file take it. Worked out once per glyph by whoever places the same glyph again and
+// again, so that writing a page asks the font nothing.
+struct GlyphCode {
+  char bytes[4] = {};  // a two-byte code escapes to four bytes at most
+  std::uint8_t size = 0;
+  double advance = 0;
+};
+// The code of glyph `gid`, Used in `font`, with its advance as the font has it now (a
+// fitted glyph's after Fit).
+GlyphCode CodeOf(const PdfFont& font, std::uint32_t gid);
+
 // A glyph placed on the page: its font and size (device units), where its origin (left
 // end of the baseline) lies, and the character spacing to show it with. A glyph centred
 // in a cell asks for the cell's width less its advance: text extractors then see the
-// cells side by side, without gaps that would read as spaces.
+// cells side by side, without gaps that would read as spaces. `code`, when given, is
+// CodeOf(*font, gid) made earlier; without it the font is asked.
 struct PlacedGlyph {
   PdfFont* font = nullptr;
   std::uint32_t gid = 0;
   double x = 0, y = 0;
   double size = 0;
   double spacing = 0;
+  const GlyphCode* code = nullptr;
 };
 
 // Colours as the device context keeps them: red in the lowest byte, blue above green.
@@ -63,6 +78,7 @@ class PageContent {
   void Invalidate();
 
   std::string data_;
+  std::size_t last_size_ = 0;  // of the page before, to reserve as much for the next
   bool fill_set_ = false, stroke_set_ = false;
   Rgb24 fill_ = 0, stroke_ = 0;
   double line_width_ = -1;
@@ -71,6 +87,10 @@ class PageContent {
   double char_spacing_ = 0;
   double h_scale_ = 100;
   int render_mode_ = 0;  // 0 fill, 2 fill and stroke
+  // The last glyph size and spacing asked for and how they round: most glyphs of a page
+  // repeat them.
+  double size_asked_ = -1, size_asked_rounded_ = -1;
+  double spacing_asked_ = 0, spacing_asked_rounded_ = 0;
 };
 
 }  // namespace folvet::pdf

@@ -14,28 +14,34 @@
 
 namespace folvet::pdf {
 
-std::string Num(double value) {
-  long long thousandths = std::llround(value * 1000.0);
-  std::string out;
-  if (thousandths < 0) {
-    out += '-';
-    thousandths = -thousandths;
-  }
-  out += std::to_string(thousandths / 1000);
-  int frac = static_cast<int>(thousandths % 1000);
+void AppendNum(std::string& out, double value) {
+  const long long thousandths = Thousandths(value);
+  const bool negative = thousandths < 0;
+  unsigned long long rest =
+      negative ? 0ULL - static_cast<unsigned long long>(thousandths) : thousandths;
+  char digits[32];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  unsigned frac = static_cast<unsigned>(rest % 1000);
+  rest /= 1000;
   if (frac != 0) {
-    char digits[5];
-    std::snprintf(digits, sizeof digits, ".%03d", frac);
-    std::string f = digits;
-    while (f.back() == '0') f.pop_back();
-    out += f;
+    int places = 3;
+    for (; frac % 10 == 0; frac /= 10) --places;  // no trailing zeros
+    for (; places > 0; --places, frac /= 10) *--p = static_cast<char>('0' + frac % 10);
+    *--p = '.';
   }
-  if (out == "-0") out = "0";
-  return out;
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (negative) *--p = '-';
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
-double Rounded(double value) {
-  return static_cast<double>(std::llround(value * 1000.0)) / 1000.0;
+std::string Num(double value) {
+  std::string out;
+  AppendNum(out, value);
+  return out;
 }
 
 void AppendLiteral(std::string& out, const std::string& bytes) {

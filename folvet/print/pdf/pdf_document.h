@@ -8,6 +8,7 @@
 // wait for their turn. A PdfDocument is used by one thread (its workers are its own).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -22,8 +23,26 @@ namespace folvet::pdf {
 
 // `value` as a PDF number: at most three decimals, no exponent, no trailing zeros.
 std::string Num(double value);
+// The same appended to `out`, without a string of its own.
+void AppendNum(std::string& out, double value);
+// llround(value * 1000): the thousandths Num writes. Worked out without a library call
+// for the values pages hold (the library rounds the rest), halves away from zero.
+inline long long Thousandths(double value) {
+  const double x = value * 1000.0;
+  if (!(x > -4.0e15 && x < 4.0e15)) return std::llround(x);
+  long long whole = static_cast<long long>(x);         // toward zero
+  const double rest = x - static_cast<double>(whole);  // exact at this size
+  if (rest >= 0.5) {
+    ++whole;
+  } else if (rest <= -0.5) {
+    --whole;
+  }
+  return whole;
+}
 // The number Num writes, read back: what a reader of the file will use.
-double Rounded(double value);
+inline double Rounded(double value) {
+  return static_cast<double>(Thousandths(value)) / 1000.0;
+}
 // A PDF literal string "(...)" with ( ) \ and CR escaped; any bytes may be inside.
 void AppendLiteral(std::string& out, const std::string& bytes);
 // A text string for the document information: "(...)" for plain ASCII, otherwise

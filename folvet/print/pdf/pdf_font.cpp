@@ -198,6 +198,7 @@ bool Type3Font::Use(std::uint32_t gid, const std::u16string& text) {
   Entry e;
   e.code = static_cast<int>(by_code_.size());
   e.glyph = describe_(gid);
+  e.own_advance = e.glyph.advance;
   e.text = text;
   by_code_.push_back(gid);
   glyphs_.emplace(gid, std::move(e));
@@ -212,6 +213,11 @@ void Type3Font::AppendCode(std::string& codes, std::uint32_t gid) const {
 double Type3Font::Advance(std::uint32_t gid) const {
   auto it = glyphs_.find(gid);
   return it == glyphs_.end() ? 0 : Rounded(it->second.glyph.advance);
+}
+
+double Type3Font::OwnAdvance(std::uint32_t gid) const {
+  auto it = glyphs_.find(gid);
+  return it == glyphs_.end() ? 0 : Rounded(it->second.own_advance);
 }
 
 void Type3Font::Write(PdfDocument& doc) {

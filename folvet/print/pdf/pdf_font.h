@@ -40,6 +40,8 @@ class PdfFont {
   virtual void AppendCode(std::string& codes, std::uint32_t gid) const = 0;
   // The glyph's advance in thousandths of the font size, as readers of the file use it.
   virtual double Advance(std::uint32_t gid) const = 0;
+  // The same as the face itself has it, whatever Fit made of it.
+  virtual double OwnAdvance(std::uint32_t gid) const = 0;
   // In a font made to fit cells, sets a Used glyph's advance (thousandths of the font
   // size) to its cell's width unless it has one already; elsewhere nothing.
   virtual void Fit(std::uint32_t /*gid*/, double /*width*/) {}
@@ -100,6 +102,7 @@ class TrueTypeFont : public PdfFont {
     codes.push_back(static_cast<char>(gid & 0xFF));
   }
   double Advance(std::uint32_t gid) const override;
+  double OwnAdvance(std::uint32_t gid) const override { return program_->Advance(gid); }
   void Write(PdfDocument& doc) override;
   const TrueTypeProgram& program() const { return *program_; }
 
@@ -127,11 +130,13 @@ class Type3Font : public PdfFont {
   bool Use(std::uint32_t gid, const std::u16string& text) override;
   void AppendCode(std::string& codes, std::uint32_t gid) const override;
   double Advance(std::uint32_t gid) const override;
+  double OwnAdvance(std::uint32_t gid) const override;
   void Write(PdfDocument& doc) override;
 
  private:
   struct Entry {
     int code = 0;
+    double own_advance = 0;
     Type3Glyph glyph;
     std::u16string text;
     bool fitted = false;

@@ -83,6 +83,67 @@ pdf::Type3Glyph OutlineOf(const QRawFont& raw, std::uint32_t gid) {
   return g;
 }
 
+// The code point of `text` when it is one character of the Basic Multilingual Plane in
+// well-formed UTF-8, else -1.
+int SingleBmpChar(const std::string& text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto tail = [&byte](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+  switch (text.size()) {
+    case 1:
+      return byte(0) < 0x80 ? byte(0) : -1;
+    case 2:
+      if (byte(0) < 0xC2 || byte(0) > 0xDF || !tail(1)) return -1;
+      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: {
+      if ((byte(0) & 0xF0) != 0xE0 || !tail(1) || !tail(2)) return -1;
+      const int cp = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+      return cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : cp;
+    }
+    default:
+      return -1;
+  }
+}
+
+// The text as QPainter::drawText lays it out: CR as a blank, LF as a line break (a blank
+// on a single line).
+QString LaidOutForm(const QString& source, int flags) {
+  QString text = source;
+  const bool single_line = flags & Qt::TextSingleLine;
+  for (QChar& c : text) {
+    if (c == u'\r' || (single_line && c == u'\n')) {
+      c = u' ';
+    } else if (c == u'\n') {
+      c = QChar::LineSeparator;
+    }
+  }
+  return text;
+}
+
+// The line breaking and placing of QPainter::drawText: no wrapping, trailing spaces
+// counted, lines on whole pixels one leading apart. Returns the block's height; `width`
+// gets its widest line.
+double PlaceLines(QTextLayout& layout, double leading, double* width) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  double height = -leading;
+  *width = 0;
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(0x01000000);
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+    *width = std::max(*width, line.naturalTextWidth());
+  }
+  layout.endLayout();
+  return height;
+}
+
 int QtFlags(unsigned format) {
   int flags = 0;
   if (format & platform::DT_CENTER) {
@@ -271,11 +332,18 @@ pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool f
   return out;
 }
 
+const std::string& PdfDc::KeyOf(const QRawFont& raw) {
+  for (const auto& [known, key] : font_keys_) {
+    if (known == raw) return key;
+  }
+  return font_keys_.emplace_back(raw, FontKey(raw)).second;
+}
+
 pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text,
                               bool fitted) {
   // A fitted face belongs to one size: its widths are cells at that size.
   const std::string key =
-      FontKey(raw) + (fitted ? "\nfitted " + pdf::Num(raw.pixelSize()) : std::string());
+      KeyOf(raw) + (fitted ? "\nfitted " + pdf::Num(raw.pixelSize()) : std::string());
   auto it = font_by_key_.find(key);
   pdf::PdfFont* font = it != font_by_key_.end() ? it->second : NewFont(raw, key, fitted, false);
   if (!font->Use(gid, text)) {
@@ -287,9 +355,10 @@ pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std:
 }
 
 PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
-  const bool one_byte = text.size() == 1 && static_cast<unsigned char>(text[0]) < 128;
-  if (one_byte) {
-    if (BodyGlyph* known = ascii_glyphs_[static_cast<unsigned char>(text[0])]) return *known;
+  const int bmp = SingleBmpChar(text);
+  if (bmp >= 0) {
+    if (bmp_glyphs_.empty()) bmp_glyphs_.resize(0x10000);
+    if (BodyGlyph* known = bmp_glyphs_[static_cast<std::size_t>(bmp)]) return *known;
   }
   auto it = body_glyphs_.find(text);
   if (it != body_glyphs_.end()) return it->second;
@@ -300,13 +369,14 @@ PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
     if (one.size() == 1 && one[0] != 0) {
       g.gid = one[0];
       g.font = UseGlyph(body_raw_, g.gid, ToU16(s), true);
-      // The glyph's own advance, before Fit gives it its cell's.
-      g.advance = g.font->Advance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
+      // The glyph's own advance, not the cell's that Fit gave it (perhaps in another
+      // run of the same face).
+      g.advance = g.font->OwnAdvance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
     }
   }
   BodyGlyph& added = body_glyphs_.emplace(text, g).first->second;
   // Entries of an unordered_map stay where they are when it grows.
-  if (one_byte) ascii_glyphs_[static_cast<unsigned char>(text[0])] = &added;
+  if (bmp >= 0) bmp_glyphs_[static_cast<std::size_t>(bmp)] = &added;
   return added;
 }
 
@@ -324,10 +394,16 @@ void PdfDc::Decorate(const QFont& font, double x1, double x2, double baseline) {
   }
 }
 
+platform::LogFont PdfDc::SelectFont(const platform::LogFont& font) {
+  body_checked_ = false;
+  return PainterDc::SelectFont(font);
+}
+
 void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
   if (!in_page_) return;
-  const QFont font = CurrentFont();
-  if (!body_valid_ || font != body_font_) {
+  const QFont& font = CurrentFont();
+  // Lines of one font follow each other: compare fonts only after a SelectFont.
+  if (!body_checked_ && (!body_valid_ || font != body_font_)) {
     body_font_ = font;
     body_valid_ = true;
     body_raw_ = QRawFont::fromFont(font);
@@ -335,8 +411,9 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     body_scale_ = HScale(font);
     body_style_ = Synthetic(font, body_raw_.pixelSize());
     body_glyphs_.clear();
-    ascii_glyphs_.fill(nullptr);
+    std::fill(bmp_glyphs_.begin(), bmp_glyphs_.end(), nullptr);
   }
+  body_checked_ = true;
   placed_.clear();
   std::vector<const platform::CellGlyph*> others;
   const platform::Mapping& m = mapping();
@@ -358,13 +435,14 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
       // after that its advance in the font stays as it is).
       g.font->Fit(g.gid, (right - left) * 1000.0 / size / (body_scale_ / 100.0));
       g.fitted_advance = g.font->Advance(g.gid) * size / 1000.0 * body_scale_ / 100.0;
+      g.code = pdf::CodeOf(*g.font, g.gid);
       g.fit_done = true;
     }
     // What the width does not cover (another cell count than the first time, rounding),
     // the character spacing does.
     const double spacing = right - left - g.fitted_advance;
-    placed_.push_back(
-        {g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size, spacing});
+    placed_.push_back({g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size,
+                       spacing, &g.code});
   }
   if (!placed_.empty()) {
     content_.Text(placed_.data(), placed_.data() + placed_.size(), text_color_, body_scale_,
@@ -386,42 +464,35 @@ int PdfDc::DrawText(const std::string& utf8, platform::Rect* rect, unsigned form
   return static_cast<int>(std::lround(mapping().LengthToLogicalY(height)));
 }
 
-double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
-  const QFont font = CurrentFont();
-  const QFontMetricsF fm(font, &image);
-  QString text = source;
-  const bool single_line = flags & Qt::TextSingleLine;
-  for (QChar& c : text) {
-    if (c == u'\r' || (single_line && c == u'\n')) {
-      c = u' ';
-    } else if (c == u'\n') {
-      c = QChar::LineSeparator;
+const PdfDc::LaidText& PdfDc::LayOut(const QString& source, const QFont& font, const QRectF& r,
+                                     int flags) {
+  for (const LaidText& known : laid_texts_) {
+    if (known.flags == flags && known.box == r && known.text == source && known.font == font) {
+      return known;
     }
   }
-  if (text.isEmpty()) return fm.height();
-
-  // The line breaking and placing of QPainter::drawText: no wrapping, trailing spaces
-  // counted, lines on whole pixels one leading apart, then the block aligned in the box.
-  QTextLayout layout(text, font, &image);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setFlags(QTextOption::IncludeTrailingSpaces);
-  layout.setTextOption(option);
-  layout.setCacheEnabled(true);
-  const double leading = fm.leading();
-  double height = -leading, width = 0;
-  layout.beginLayout();
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(0x01000000);
-    height = std::ceil(height + leading);
-    line.setPosition(QPointF(0, height));
-    height += line.height();
-    width = std::max(width, line.naturalTextWidth());
+  constexpr std::size_t kKept = 8;
+  // Never moved: their glyphs point at their codes.
+  laid_texts_.reserve(kKept);
+  if (laid_texts_.size() < kKept) {
+    laid_texts_.emplace_back();
+    next_laid_ = laid_texts_.size() - 1;
   }
-  layout.endLayout();
-  if (!in_page_) return height;
+  LaidText& out = laid_texts_[next_laid_];
+  next_laid_ = (next_laid_ + 1) % kKept;
+  out = LaidText{source, font, r, flags, 0, false, {}};
+
+  const QFontMetricsF fm(font, &image);
+  const QString text = LaidOutForm(source, flags);
+  if (text.isEmpty()) {
+    out.height = fm.height();
+    return out;
+  }
+  // Lines placed as drawText places them, then the block aligned in the box.
+  QTextLayout layout(text, font, &image);
+  double width = 0;
+  const double height = PlaceLines(layout, fm.leading(), &width);
+  out.height = height;
 
   double yoff = 0;
   if (flags & Qt::AlignBottom) {
@@ -436,11 +507,9 @@ double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
     block_x = (r.width() - width) / 2;
   }
   const QRectF bounds(r.x() + block_x, r.y() + yoff, width, height);
-  const bool clip = !(flags & Qt::TextDontClip) && !r.contains(bounds);
-  if (clip) content_.PushClip(r.x(), r.y(), r.width(), r.height());
+  out.clip = !(flags & Qt::TextDontClip) && !r.contains(bounds);
 
   // Each font of the runs knows the text of its glyphs from the characters it maps.
-  std::vector<pdf::PlacedGlyph> placed;
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
     double xoff = 0;
@@ -450,12 +519,8 @@ double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
       xoff = (r.width() - line.horizontalAdvance()) / 2;
     }
     const QPointF origin(r.x() + xoff, r.y() + yoff);
-    if (bk_mode_ == platform::BkMode::kOpaque) {
-      const QRectF behind = line.naturalTextRect().translated(origin);
-      content_.FillRect(behind.x(), behind.y(), behind.width(), behind.height(),
-                        platform::Rgb(255, 255, 255));
-    }
-    placed.clear();
+    LaidLine& laid = out.lines.emplace_back();
+    laid.behind = line.naturalTextRect().translated(origin);
     for (const QGlyphRun& run : line.glyphRuns()) {
       const QRawFont raw = run.rawFont();
       const QList<quint32> ids = run.glyphIndexes();
@@ -472,22 +537,51 @@ double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
       for (int k = 0; k < ids.size() && k < at.size(); ++k) {
         auto t = texts.find(ids[k]);
         pdf::PdfFont* pdf_font = UseGlyph(raw, ids[k], t == texts.end() ? u"" : t->second);
-        placed.push_back(
+        laid.glyphs.push_back(
             {pdf_font, ids[k], origin.x() + at[k].x(), origin.y() + at[k].y(), raw.pixelSize()});
       }
     }
-    if (!placed.empty() && (!laid_valid_ || font != laid_font_)) {
+    laid.codes.reserve(laid.glyphs.size());
+    for (pdf::PlacedGlyph& g : laid.glyphs) {
+      g.code = &laid.codes.emplace_back(pdf::CodeOf(*g.font, g.gid));
+    }
+    laid.left = origin.x() + line.x();
+    laid.right = laid.left + line.naturalTextWidth();
+    laid.baseline = origin.y() + line.y() + line.ascent();
+  }
+  return out;
+}
+
+double PdfDc::DrawLaidOut(const QString& source, const QRectF& r, int flags) {
+  const QFont font = CurrentFont();
+  if (!in_page_) {
+    // Only the height: nothing is drawn, and no glyph is noted as used.
+    const QFontMetricsF fm(font, &image);
+    const QString text = LaidOutForm(source, flags);
+    if (text.isEmpty()) return fm.height();
+    QTextLayout layout(text, font, &image);
+    double width = 0;
+    return PlaceLines(layout, fm.leading(), &width);
+  }
+
+  const LaidText& laid = LayOut(source, font, r, flags);
+  if (laid.clip) content_.PushClip(r.x(), r.y(), r.width(), r.height());
+  for (const LaidLine& line : laid.lines) {
+    if (bk_mode_ == platform::BkMode::kOpaque) {
+      content_.FillRect(line.behind.x(), line.behind.y(), line.behind.width(), line.behind.height(),
+                        platform::Rgb(255, 255, 255));
+    }
+    if (!line.glyphs.empty() && (!laid_valid_ || font != laid_font_)) {
       laid_font_ = font;
       laid_valid_ = true;
-      laid_style_ = Synthetic(font, placed.front().size);
+      laid_style_ = Synthetic(font, line.glyphs.front().size);
     }
-    content_.Text(placed.data(), placed.data() + placed.size(), text_color_, HScale(font),
-                  laid_style_);
-    Decorate(font, origin.x() + line.x(), origin.x() + line.x() + line.naturalTextWidth(),
-             origin.y() + line.y() + line.ascent());
+    content_.Text(line.glyphs.data(), line.glyphs.data() + line.glyphs.size(), text_color_,
+                  HScale(font), laid_style_);
+    Decorate(font, line.left, line.right, line.baseline);
   }
-  if (clip) content_.PopClip();
-  return height;
+  if (laid.clip) content_.PopClip();
+  return laid.height;
 }
 
 void PdfDc::StretchBlt(const platform::Rect& dest, const platform::Picture& picture) {

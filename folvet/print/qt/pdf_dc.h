@@ -11,7 +11,6 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
-#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -51,6 +50,7 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   platform::BkMode SetBkMode(platform::BkMode mode) override;
   platform::ColorRef SetTextColor(platform::ColorRef color) override;
   platform::Pen SelectPen(const platform::Pen& pen) override;
+  platform::LogFont SelectFont(const platform::LogFont& font) override;
   void MoveTo(platform::Point p) override;
   void LineTo(platform::Point p) override;
   void FillRect(const platform::Rect& rect, platform::ColorRef color) override;
@@ -66,13 +66,38 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
     std::uint32_t gid = 0;
     double advance = 0;         // the glyph's own, in device units
     double fitted_advance = 0;  // its advance in the document's font once fitted
+    pdf::GlyphCode code;        // what pages write for it, once fitted
   };
   BodyGlyph& Lookup(const std::string& text);
   // The document's font for glyph `gid` of `raw`, noted as used for `text`; a face whose
   // widths fit the cells when `fitted`.
   pdf::PdfFont* UseGlyph(const QRawFont& raw, std::uint32_t gid, const std::u16string& text,
                          bool fitted = false);
+  // FontKey of `raw`, kept for the fonts met so far (the header's glyphs ask again on
+  // every page).
+  const std::string& KeyOf(const QRawFont& raw);
   pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3);
+  // Text placed the way QPainter::drawText(rect, flags, text) places it, in device units:
+  // its lines' glyphs (in the document's fonts, already noted as used), what an opaque
+  // background fills behind each line and where its decorations go.
+  struct LaidLine {
+    QRectF behind;
+    std::vector<pdf::PlacedGlyph> glyphs;
+    std::vector<pdf::GlyphCode> codes;  // of the glyphs, which point at them
+    double left = 0, right = 0, baseline = 0;
+  };
+  struct LaidText {
+    QString text;
+    QFont font;
+    QRectF box;
+    int flags = 0;
+    double height = 0;
+    bool clip = false;
+    std::vector<LaidLine> lines;
+  };
+  // The layout of `text` in `box`; the same object as last time for text, font, box and
+  // flags met recently (the header's and footer's fields come again on every page).
+  const LaidText& LayOut(const QString& text, const QFont& font, const QRectF& box, int flags);
   // Lays out and draws text the way QPainter::drawText(rect, flags, text) places it.
   // Returns the height of the text in device units.
   double DrawLaidOut(const QString& text, const QRectF& box, int flags);
@@ -97,10 +122,12 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   std::vector<std::unique_ptr<pdf::PdfFont>> fonts_;
   std::unordered_map<std::string, pdf::PdfFont*> font_by_key_;
   std::unordered_map<std::string, std::shared_ptr<pdf::TrueTypeProgram>> programs_;
+  std::vector<std::pair<QRawFont, std::string>> font_keys_;
   std::vector<std::pair<std::string, int>> images_;  // resource name, object
 
   QFont body_font_;
   bool body_valid_ = false;
+  bool body_checked_ = false;  // the selected font is body_font_ (no SelectFont since)
   QRawFont body_raw_;
   double body_ascent_ = 0;
   double body_scale_ = 100;
@@ -109,10 +136,13 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   QFont laid_font_;
   bool laid_valid_ = false;
   pdf::SyntheticStyle laid_style_;
+  std::vector<LaidText> laid_texts_;  // the most recent layouts, replaced in turn (in place)
+  std::size_t next_laid_ = 0;
   std::unordered_map<std::string, BodyGlyph> body_glyphs_;
-  // The entries of body_glyphs_ for one-byte characters, looked up without hashing
-  // (most cells of most texts); null until looked up.
-  std::array<BodyGlyph*, 128> ascii_glyphs_{};
+  // The entries of body_glyphs_ for single characters of the Basic Multilingual Plane
+  // by code point, looked up without hashing (nearly every cell of every text); null
+  // until looked up.
+  std::vector<BodyGlyph*> bmp_glyphs_;
   std::vector<pdf::PlacedGlyph> placed_;
 };
 

@@ -187,6 +187,73 @@ TEST_F(PdfDcTest, CharactersSitAtTheCentresOfTheirCells) {
   EXPECT_NE(text.find("Ab9 日本語 ｶﾅﾞ Ա (\\) 漢x字"), std::string::npos) << text;
 }
 
+// Runs of the same characters in turn in two sizes of one face, then in both again:
+// every glyph is written in its own size's face, spans the cells of its run and sits
+// where it sat the first time, whatever the runs before it used.
+TEST_F(PdfDcTest, GlyphRunsAcrossFontChangesKeepTheirOwnFaceAndCells) {
+  const struct Row {
+    int points;
+    int cell;  // cell width in tenths of a millimetre
+  } rows[] = {{10, 19}, {14, 27}, {10, 19}, {14, 27}};
+  const std::vector<std::string> words[] = {{"A", "b", "(", "9"}, {"日", "本"}, {"ｶ", "ﾅ"}};
+  // "日" and "本" take two cells; the half-width "ｶ" and "ﾅ" one.
+  const auto cells_of = [](const std::string& c) { return c == "日" || c == "本" ? 2 : 1; };
+  const auto draw = [&](platform::DeviceContext& dc) {
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+      dc.SelectFont(Font("ＭＳ ゴシック", rows[r].points));
+      const int top = -static_cast<int>(r) * 80;
+      std::vector<platform::CellGlyph> run;
+      int cell = 0;
+      for (const auto& word : words) {
+        for (const std::string& c : word) {
+          const int n = cells_of(c);
+          run.push_back({c, {cell * rows[r].cell, top, (cell + n) * rows[r].cell, top - 70}});
+          cell += n;
+        }
+        ++cell;
+      }
+      dc.DrawGlyphRun(run);
+    }
+  };
+  const std::string pdf = DrawPdf(dir, "sizes.pdf", draw);
+  ExpectReadersAccept(pdf);
+  const std::vector<PdfWord> found = PdfWords(pdf);
+  std::vector<std::vector<PdfWord>> hits(std::size(rows));
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    const double quarter = rows[r].cell / 10.0 * 72.0 / 25.4 / 4;
+    const double top = ToPointsDown(-static_cast<double>(r) * 80);
+    const double bottom = ToPointsDown(-static_cast<double>(r) * 80 - 70);
+    int cell = 0;
+    for (const auto& word : words) {
+      std::string text;
+      int cells = 0;
+      for (const std::string& c : word) text += c, cells += cells_of(c);
+      const double left = ToPointsX(cell * rows[r].cell);
+      const double right = ToPointsX((cell + cells) * rows[r].cell);
+      const PdfWord* hit = nullptr;
+      for (const PdfWord& f : found) {
+        if (f.text == text && f.y_min > top - 1 && f.y_max < bottom + 1) hit = &f;
+      }
+      ASSERT_NE(hit, nullptr) << text;
+      EXPECT_NEAR(hit->x_min, left, quarter) << text;
+      EXPECT_NEAR(hit->x_max, right, quarter) << text;
+      // The glyphs are as tall as their own size makes them.
+      EXPECT_NEAR(hit->y_max - hit->y_min, rows[r].points, rows[r].points * 0.3) << text;
+      hits[r].push_back(*hit);
+      cell += cells + 1;
+    }
+  }
+  // The second run of each size places its glyphs exactly as the first one did.
+  for (std::size_t r = 2; r < std::size(rows); ++r) {
+    for (std::size_t w = 0; w < std::size(words); ++w) {
+      SCOPED_TRACE("row " + std::to_string(r) + " " + hits[r][w].text);
+      EXPECT_NEAR(hits[r][w].x_min, hits[r - 2][w].x_min, 0.01);
+      EXPECT_NEAR(hits[r][w].x_max, hits[r - 2][w].x_max, 0.01);
+    }
+  }
+}
+
 // What the screen and the preview measure, the print job measures too.
 TEST_F(PdfDcTest, MeasuresAsThePainterContextOnAPrinter) {
   platform::LogFont wide = Font("ＭＳ 明朝", 12);
@@ -228,22 +295,27 @@ TEST_F(PdfDcTest, MeasuresAsThePainterContextOnAPrinter) {
   }
 }
 
+// A header band's three fields, the right one `right`, and a block of two lines.
+void DrawHeaderFields(platform::DeviceContext& dc, const std::string& right) {
+  const platform::Rect band{0, -100, 2000, -145};
+  const unsigned single = platform::DT_SINGLELINE | platform::DT_VCENTER | platform::DT_NOCLIP;
+  platform::Rect r = band;
+  dc.DrawText("2024/05/06 12:34", &r, single);
+  r = band;
+  dc.DrawText("メモ 日本語.txt", &r, single | platform::DT_CENTER);
+  r = band;
+  dc.DrawText(right, &r, single | platform::DT_RIGHT);
+  r = {100, -300, 1500, -600};
+  dc.DrawText("first line\nsecond ｶﾅ line", &r, platform::DT_CENTER);
+}
+
 TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
   auto draw = [](platform::DeviceContext& dc) {
     dc.SetBkMode(platform::BkMode::kTransparent);
     dc.SelectFont(Font("ＭＳ ゴシック", 10));
-    const platform::Rect band{0, -100, 2000, -145};
-    const unsigned single = platform::DT_SINGLELINE | platform::DT_VCENTER | platform::DT_NOCLIP;
-    platform::Rect r = band;
-    dc.DrawText("2024/05/06 12:34", &r, single);
-    r = band;
-    dc.DrawText("メモ 日本語.txt", &r, single | platform::DT_CENTER);
-    r = band;
-    dc.DrawText("Page 3 of 12", &r, single | platform::DT_RIGHT);
-    r = {100, -300, 1500, -600};
-    dc.DrawText("first line\nsecond ｶﾅ line", &r, platform::DT_CENTER);
+    DrawHeaderFields(dc, "Page 3 of 12");
     dc.SelectFont(Font("IPAPMincho", 14));
-    r = {0, -700, 1900, -800};
+    platform::Rect r{0, -700, 1900, -800};
     dc.DrawText("Proportional 明朝 text", &r,
                 platform::DT_RIGHT | platform::DT_SINGLELINE | platform::DT_BOTTOM);
   };
@@ -260,6 +332,51 @@ TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
     EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
     EXPECT_NEAR(b[i].y_min, a[i].y_min, 0.3);
     EXPECT_NEAR(b[i].y_max, a[i].y_max, 0.3);
+  }
+}
+
+// Header text comes again on every page, mostly the same: what is drawn again (in the
+// same box and font, or in another font, or with another background) lands exactly as on
+// a page of its own.
+TEST_F(PdfDcTest, TextDrawnAgainOnLaterPagesLandsAsOnAPageOfItsOwn) {
+  const auto draw_page = [](platform::DeviceContext& dc, int page) {
+    dc.SetBkMode(page == 3 ? platform::BkMode::kOpaque : platform::BkMode::kTransparent);
+    dc.SelectFont(Font("ＭＳ ゴシック", page == 2 ? 14 : 10));
+    DrawHeaderFields(dc, "Page " + std::to_string(page) + " of 4");
+  };
+  const std::string path = dir.filePath("pages.pdf").toStdString();
+  {
+    pdf::PdfDocument doc;
+    ASSERT_TRUE(doc.Open(path).ok());
+    PdfDc dc(&doc, kPage, kPrintable);
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    for (int page = 1; page <= 4; ++page) {
+      dc.StartPage();
+      draw_page(dc, page == 4 ? 1 : page);  // the last page as the first
+      dc.EndPage();
+    }
+    ASSERT_TRUE(dc.Finish("pages").ok());
+  }
+  ExpectReadersAccept(path);
+  const std::vector<PdfWord> all = PdfWords(path);
+  for (int page = 1; page <= 4; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const int drawn = page == 4 ? 1 : page;
+    const std::vector<PdfWord> alone =
+        PdfWords(DrawPdf(dir, ("alone" + std::to_string(page) + ".pdf").c_str(),
+                         [&](platform::DeviceContext& dc) { draw_page(dc, drawn); }));
+    std::vector<PdfWord> here;
+    for (const PdfWord& w : all) {
+      if (w.page == page - 1) here.push_back(w);
+    }
+    ASSERT_EQ(here.size(), alone.size());
+    for (std::size_t i = 0; i < here.size(); ++i) {
+      EXPECT_EQ(here[i].text, alone[i].text);
+      EXPECT_NEAR(here[i].x_min, alone[i].x_min, 0.01) << alone[i].text;
+      EXPECT_NEAR(here[i].x_max, alone[i].x_max, 0.01) << alone[i].text;
+      EXPECT_NEAR(here[i].y_min, alone[i].y_min, 0.01) << alone[i].text;
+      EXPECT_NEAR(here[i].y_max, alone[i].y_max, 0.01) << alone[i].text;
+    }
   }
 }
 
