@@ -1,8 +1,15 @@
 #include "folvet/print/print_job.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
@@ -108,9 +115,17 @@ std::optional<DevNames> ParseDevNames(const std::string& block) {
   return DevNames{*driver, *device, *output};
 }
 
-PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info,
-                           const std::string& title, const std::string& output_file) {
-  if (!device.StartDoc(title, output_file)) return PrintJobResult::kStartFailed;
+int LayoutThreads() {
+  if (const char* wanted = std::getenv("FOLVET_LAYOUT_THREADS")) {
+    const int n = std::atoi(wanted);
+    if (n > 0) return std::min(n, 64);
+  }
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+}
+
+namespace {
+
+PrintJobResult RunOnOneThread(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info) {
   const PageLoop loop = MakePageLoop(info);
   bool error = false;
   int printed = 0;
@@ -138,6 +153,148 @@ PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, Print
     return PrintJobResult::kAborted;
   }
   return device.EndDoc() ? PrintJobResult::kPrinted : PrintJobResult::kEndFailed;
+}
+
+// The pages of a job drawn on lanes, lane k drawing pages k, k + n, k + 2n... of the
+// loop and keeping at most a couple ahead of the job's thread.
+class LaneJob {
+ public:
+  struct Lane {
+    std::unique_ptr<PrintPageLane> lane;
+    std::unique_ptr<SheetDrawer> drawer;
+    struct Done {
+      bool drawn;
+      std::function<bool()> commit;
+    };
+    std::deque<Done> done;
+    std::thread thread;
+  };
+
+  LaneJob(std::vector<Lane> lanes, const PrintInfo& info)
+      : lanes_(std::move(lanes)), info_(info), loop_(MakePageLoop(info)) {}
+  ~LaneJob() { Stop(); }
+
+  bool Start() {
+    try {
+      for (std::size_t k = 0; k < lanes_.size(); ++k) {
+        lanes_[k].thread = std::thread([this, k] { Draw(k); });
+      }
+    } catch (const std::system_error&) {
+      Stop();
+      return false;
+    }
+    return true;
+  }
+
+  // The next page in job order, once drawn; nullopt when it could not be drawn (its
+  // drawer was told to report why).
+  std::optional<std::function<bool()>> Next(long long index) {
+    Lane& lane = lanes_[static_cast<std::size_t>(index % static_cast<long long>(lanes_.size()))];
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&lane] { return !lane.done.empty(); });
+    Lane::Done done = std::move(lane.done.front());
+    lane.done.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    if (!done.drawn) {
+      lane.drawer->ReportFailure();
+      return std::nullopt;
+    }
+    return std::move(done.commit);
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (Lane& lane : lanes_) {
+      if (lane.thread.joinable()) lane.thread.join();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 2;
+
+  void Draw(std::size_t k) {
+    Lane& lane = lanes_[k];
+    const long long step = static_cast<long long>(lanes_.size());
+    for (long long i = static_cast<long long>(k); i < loop_.count; i += step) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || lane.done.size() < kAhead; });
+        if (stop_) return;
+      }
+      PrintInfo info = info_;
+      info.nCurPage = loop_.first + static_cast<int>(i) * loop_.step;
+      lane.lane->StartPage(i);
+      const bool drawn = lane.drawer->Draw(lane.lane->Dc(), info);
+      std::function<bool()> commit = lane.lane->EndPage();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lane.done.push_back({drawn, std::move(commit)});
+      }
+      changed_.notify_all();
+      if (!drawn) return;
+    }
+  }
+
+  std::vector<Lane> lanes_;
+  const PrintInfo info_;
+  const PageLoop loop_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+};
+
+enum class LaneOutcome { kDone, kFailed, kAgainOnOneThread, kNoLanes };
+
+LaneOutcome RunOnLanes(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info) {
+  const PageLoop loop = MakePageLoop(info);
+  const int threads = std::min(LayoutThreads(), loop.count);
+  if (threads < 2 || info.nMaxPage == kLastPageUnknown) return LaneOutcome::kNoLanes;
+  std::vector<LaneJob::Lane> lanes(static_cast<std::size_t>(threads));
+  for (LaneJob::Lane& lane : lanes) {
+    lane.lane = device.NewLane();
+    lane.drawer = client.NewSheetDrawer();
+    if (!lane.lane || !lane.drawer) return LaneOutcome::kNoLanes;
+  }
+  LaneJob job(std::move(lanes), info);
+  if (!job.Start()) return LaneOutcome::kNoLanes;
+  int printed = 0;
+  for (long long i = 0; i < loop.count; ++i) {
+    std::optional<std::function<bool()>> commit = job.Next(i);
+    if (!commit) return LaneOutcome::kFailed;
+    // A page laid out with what an earlier page decided otherwise never reaches the file.
+    if (device.LanesDisagree()) return LaneOutcome::kAgainOnOneThread;
+    info.nCurPage = loop.first + static_cast<int>(i) * loop.step;
+    if (!(*commit)()) return LaneOutcome::kFailed;
+    client.OnPagePrinted(++printed);
+    if (!client.ContinueJob()) return LaneOutcome::kFailed;
+  }
+  return LaneOutcome::kDone;
+}
+
+}  // namespace
+
+PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info,
+                           const std::string& title, const std::string& output_file) {
+  if (!device.StartDoc(title, output_file)) return PrintJobResult::kStartFailed;
+  switch (RunOnLanes(device, client, info)) {
+    case LaneOutcome::kNoLanes:
+      break;
+    case LaneOutcome::kDone:
+      return device.EndDoc() ? PrintJobResult::kPrinted : PrintJobResult::kEndFailed;
+    case LaneOutcome::kFailed:
+      device.AbortDoc();
+      return PrintJobResult::kAborted;
+    case LaneOutcome::kAgainOnOneThread:
+      device.AbortDoc();
+      if (!device.StartDoc(title, output_file)) return PrintJobResult::kAborted;
+      break;
+  }
+  return RunOnOneThread(device, client, info);
 }
 
 }  // namespace folvet

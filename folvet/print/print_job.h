@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,31 @@ struct DevNames {
 // Reads a block made by BuildDevNames; nullopt when an offset or name runs past its end.
 std::optional<DevNames> ParseDevNames(const std::string& block);
 
+// A context of its own for pages drawn on another thread than the job's (see
+// PrintJobDevice::NewLane). Used by that thread, but for the commit EndPage returns.
+class PrintPageLane {
+ public:
+  virtual ~PrintPageLane() = default;
+  // Starts the page that is `order`th of the job (from 0).
+  virtual void StartPage(long long order) = 0;
+  // Valid between StartPage and EndPage; set up by the drawer.
+  virtual platform::DeviceContext& Dc() = 0;
+  // Ends the page; what it returns hands the page to the printer, on the job's thread,
+  // pages in job order (false: the printer failed).
+  virtual std::function<bool()> EndPage() = 0;
+};
+
+// Draws sheets of a job on a thread of its own, beside the client's and other drawers'.
+class SheetDrawer {
+ public:
+  virtual ~SheetDrawer() = default;
+  // Sets up `dc` as OnPrepareDC does and draws page info.nCurPage. False when the page
+  // could not be drawn.
+  virtual bool Draw(platform::DeviceContext& dc, const PrintInfo& info) = 0;
+  // After a failed Draw, tells the client why (on the job's thread).
+  virtual void ReportFailure() {}
+};
+
 // A printer as a print job sees it. Each call maps onto the document and page calls
 // of the printer; a false result is the printer's error.
 class PrintJobDevice {
@@ -93,6 +119,12 @@ class PrintJobDevice {
   // Set up in MM_LOMETRIC with its origin at the printable area's top-left corner;
   // valid between StartPage and EndPage.
   virtual platform::DeviceContext& Dc() = 0;
+  // After StartDoc: a context for pages drawn on another thread, or null when the
+  // device takes its pages from one thread only.
+  virtual std::unique_ptr<PrintPageLane> NewLane() { return nullptr; }
+  // Pages drawn on lanes could come out differently than when drawn in order on one
+  // thread: the job must be drawn again on one thread.
+  virtual bool LanesDisagree() const { return false; }
 };
 
 // The pages and the progress of a job, supplied by the view that prints.
@@ -107,7 +139,13 @@ class PrintJobClient {
   virtual void OnPagePrinted(int printed) = 0;
   // The abort procedure: false ends the job with AbortDoc.
   virtual bool ContinueJob() = 0;
+  // A drawer for another thread, or null when pages can only be drawn by OnPrint.
+  virtual std::unique_ptr<SheetDrawer> NewSheetDrawer() { return nullptr; }
 };
+
+// Threads that lay out the pages of a job: the processors' count, or
+// $FOLVET_LAYOUT_THREADS (for tests and measurements); at least 1.
+int LayoutThreads();
 
 enum class PrintJobResult {
   kPrinted,      // EndDoc handed the job over
@@ -118,9 +156,13 @@ enum class PrintJobResult {
 
 // StartDoc, then for each page of MakePageLoop: OnPrepareDC, StartPage, OnPrepareDC,
 // OnPrint, progress, EndPage and the abort procedure; then EndDoc, or AbortDoc after
-// an error. A job of known length that ends before its last page (OnPrepareDC stopped
-// it) is an error too: a job that cannot print everything fails rather than hand a
-// part of the document over as printed.
+// an error. A job of known length whose device has lanes and whose client has drawers
+// is drawn on LayoutThreads() threads instead, each drawing every n-th page on a lane
+// of its own, while this thread hands the pages to the device in order and calls the
+// progress and abort procedure after each; should the lanes disagree, the job starts
+// again on this thread alone. A job of known length that ends before its last page
+// (OnPrepareDC stopped it) is an error too: a job that cannot print everything fails
+// rather than hand a part of the document over as printed.
 PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info,
                            const std::string& title, const std::string& output_file);
 

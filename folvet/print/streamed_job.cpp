@@ -8,7 +8,7 @@
 namespace folvet {
 
 StreamedDocument::StreamedDocument(const CDeviceSet& set, const platform::CodePage& cp)
-    : set_(set), geometry_(SheetGeometry::Compute(set)), doc_(cp) {}
+    : set_(set), cp_(cp), geometry_(SheetGeometry::Compute(set)), doc_(cp) {}
 
 platform::Status StreamedDocument::Open(const std::string& path) {
   path_ = path;
@@ -19,6 +19,15 @@ platform::Status StreamedDocument::Open(const std::string& path) {
   if (!counting->status().ok()) return ReadErrorStatus(counting->status());
   sheets_ = std::max(SheetCount(lines_, EffectiveLayout(set_).LPS), 1);
   return platform::Status::Ok();
+}
+
+std::unique_ptr<StreamedDocument> StreamedDocument::Reader() const {
+  auto reader = std::make_unique<StreamedDocument>(set_, cp_);
+  reader->path_ = path_;
+  reader->lines_ = lines_;
+  reader->sheets_ = sheets_;
+  reader->doc_.m_fileStatus = doc_.m_fileStatus;
+  return reader;
 }
 
 bool StreamedDocument::DrawSheet(platform::DeviceContext& dc, int sheet) {
@@ -41,6 +50,29 @@ bool StreamedDocument::DrawSheet(platform::DeviceContext& dc, int sheet) {
               SheetSource{&stream_->lines(), &doc_.m_fileStatus, stream_->first_line(), lines_},
               sheet, doc_.code_page());
   return true;
+}
+
+namespace {
+
+class StreamedSheetDrawer : public SheetDrawer {
+ public:
+  explicit StreamedSheetDrawer(StreamedDocument& doc) : doc_(doc), reader_(doc.Reader()) {}
+  bool Draw(platform::DeviceContext& dc, const PrintInfo& info) override {
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+    return reader_->DrawSheet(dc, (info.nCurPage - 1) % reader_->sheets());
+  }
+  void ReportFailure() override { doc_.Fail(reader_->status()); }
+
+ private:
+  StreamedDocument& doc_;
+  std::unique_ptr<StreamedDocument> reader_;
+};
+
+}  // namespace
+
+std::unique_ptr<SheetDrawer> StreamedJobClient::NewSheetDrawer() {
+  return std::make_unique<StreamedSheetDrawer>(doc_);
 }
 
 void StreamedJobClient::OnPrepareDC(platform::DeviceContext& dc, PrintInfo&) {

@@ -2,7 +2,8 @@
 // keeps no line (so "Page n of N" is exact), then each sheet is drawn from a window of
 // display lines read on as the job goes. The sheets are the ones the document of the
 // window draws: the same lines, code page, geometry and header and footer.
-// StreamedDocument owns its document, stream and a copy of the set. One thread.
+// StreamedDocument owns its document, stream and a copy of the set. One thread; a Reader
+// of it draws its sheets on another.
 #pragma once
 
 #include <functional>
@@ -41,8 +42,15 @@ class StreamedDocument {
   bool DrawSheet(platform::DeviceContext& dc, int sheet);
   const platform::Status& status() const { return status_; }
 
+  // A document of the same file, set and sheets with a stream of its own, for another
+  // thread (the file is not counted again).
+  std::unique_ptr<StreamedDocument> Reader() const;
+  // A reader could not read the file: the job fails for this reason.
+  void Fail(platform::Status status) { status_ = std::move(status); }
+
  private:
   const CDeviceSet set_;
+  const platform::CodePage& cp_;
   SheetGeometry geometry_;
   CFolvetDoc doc_;
   std::string path_;
@@ -66,6 +74,8 @@ class StreamedJobClient : public PrintJobClient {
     if (printed_) printed_(printed);
   }
   bool ContinueJob() override { return doc_.status().ok() && (!carry_on_ || carry_on_()); }
+  // Each drawer reads the file through a Reader of its own.
+  std::unique_ptr<SheetDrawer> NewSheetDrawer() override;
 
  private:
   StreamedDocument& doc_;

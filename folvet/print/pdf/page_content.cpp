@@ -1,5 +1,6 @@
 #include "folvet/print/pdf/page_content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -41,6 +42,7 @@ void PageContent::Invalidate() {
 
 void PageContent::Begin(double points_per_unit, double origin_x, double origin_y) {
   data_.clear();
+  fonts_.clear();
   data_.reserve(last_size_ + last_size_ / 8);
   Invalidate();
   // Square line ends, as the screen's pens draw them.
@@ -54,6 +56,13 @@ std::string PageContent::Finish() {
   std::string out = std::move(data_);
   data_.clear();
   return out;
+}
+
+int PageContent::FontNumber(PdfFont* font) {
+  const auto it = std::find(fonts_.begin(), fonts_.end(), font);
+  if (it != fonts_.end()) return static_cast<int>(it - fonts_.begin()) + 1;
+  fonts_.push_back(font);
+  return static_cast<int>(fonts_.size());
 }
 
 void PageContent::SetFill(Rgb24 color) {
@@ -166,8 +175,8 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     }
     if (g->font != font_ || size_asked_rounded_ != size_) {
       close();
-      data_ += "\n/";
-      data_ += g->font->resource_name();
+      data_ += "\n/F";
+      AppendNum(data_, static_cast<double>(FontNumber(g->font)));
       data_ += ' ';
       AppendNum(data_, g->size);
       data_ += " Tf";

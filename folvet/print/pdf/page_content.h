@@ -1,11 +1,13 @@
 // The content stream of one PDF page, drawn in device units of 1/1200 inch with y
 // downwards (one transformation at the start maps them to points). It remembers the
 // colours, font and character spacing it last set so that a page of thousands of
-// glyphs does not repeat them.
+// glyphs does not repeat them. The page names its fonts itself, /F1, /F2... in the order
+// it first shows them, so that its content does not depend on other pages.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "folvet/print/pdf/pdf_font.h"
 
@@ -55,6 +57,8 @@ class PageContent {
   void Begin(double points_per_unit, double origin_x, double origin_y);
   // The page's finished content; the object is ready for the next page.
   std::string Finish();
+  // The fonts the page shows: fonts()[i] is its /F<i+1>. Valid until the next Begin.
+  const std::vector<PdfFont*>& fonts() const { return fonts_; }
 
   void FillRect(double x, double y, double width, double height, Rgb24 color);
   // A line of `width` device units (0: the thinnest the output device can draw).
@@ -76,8 +80,11 @@ class PageContent {
   void Line(const PlacedGlyph* begin, const PlacedGlyph* end, double h_scale, double slant);
   void SetLineWidth(double width);
   void Invalidate();
+  // n of /Fn for `font` on this page.
+  int FontNumber(PdfFont* font);
 
   std::string data_;
+  std::vector<PdfFont*> fonts_;
   std::size_t last_size_ = 0;  // of the page before, to reserve as much for the next
   bool fill_set_ = false, stroke_set_ = false;
   Rgb24 fill_ = 0, stroke_ = 0;

@@ -60,19 +60,24 @@ int TrueTypeProgram::Scaled(int units) const {
   return static_cast<int>(std::lround(units * 1000.0 / metrics_.units_per_em));
 }
 
-void TrueTypeProgram::Use(std::uint32_t gid, const std::u16string& text) {
-  auto [it, added] = used_.emplace(gid, text);
-  if (!added && it->second.empty()) it->second = text;
+void TrueTypeProgram::Use(std::uint32_t gid, const std::u16string& text, long long order) {
+  auto [it, added] = used_.emplace(gid, Usage{text, order});
+  if (added || text.empty()) return;
+  // An empty text gives way; of two texts the earlier page's stays.
+  Usage& known = it->second;
+  if (known.text.empty() || order < known.order) known = Usage{text, order};
 }
 
 const TrueTypeProgram::Objects& TrueTypeProgram::Write(PdfDocument& doc) {
   if (written_) return objects_;
   written_ = true;
   std::set<std::uint32_t> glyphs;
+  std::map<std::uint32_t, std::u16string> texts;
   std::string salt = name_;
-  for (const auto& entry : used_) {
-    glyphs.insert(entry.first);
-    salt += "," + std::to_string(entry.first);
+  for (const auto& [gid, usage] : used_) {
+    glyphs.insert(gid);
+    texts.emplace(gid, usage.text);
+    salt += "," + std::to_string(gid);
   }
   objects_.base_name = SubsetName(name_, salt);
   std::optional<std::string> subset = SubsetTrueType(tables_, glyphs);
@@ -92,7 +97,7 @@ const TrueTypeProgram::Objects& TrueTypeProgram::Write(PdfDocument& doc) {
           std::to_string(Scaled(metrics_.ascent)) + "/Descent " +
           std::to_string(Scaled(metrics_.descent)) + "/CapHeight " +
           std::to_string(Scaled(metrics_.ascent)) + "/StemV 80/FontFile2 " + Ref(file_id) + ">>");
-  doc.WriteStream(objects_.to_unicode, "", ToUnicodeCMap(used_, 2));
+  doc.WriteStream(objects_.to_unicode, "", ToUnicodeCMap(texts, 2));
   return objects_;
 }
 
@@ -114,21 +119,25 @@ std::string SubsetName(const std::string& name, const std::string& salt) {
   return out;
 }
 
-TrueTypeFont::TrueTypeFont(std::shared_ptr<TrueTypeProgram> program, bool fitted,
-                           std::string resource_name, int object_id)
-    : PdfFont(std::move(resource_name), object_id), program_(std::move(program)), fitted_(fitted) {}
+TrueTypeFont::TrueTypeFont(std::shared_ptr<TrueTypeProgram> program, bool fitted)
+    : program_(std::move(program)), fitted_(fitted) {}
 
-bool TrueTypeFont::Use(std::uint32_t gid, const std::u16string& text) {
-  program_->Use(gid, text);
+bool TrueTypeFont::Use(std::uint32_t gid, const std::u16string& text, long long order) {
+  program_->Use(gid, text, order);
   widths_.emplace(gid, program_->Advance(gid));
   return true;
 }
 
-void TrueTypeFont::Fit(std::uint32_t gid, double width) {
-  if (!fitted_) return;
-  auto [it, added] = fitted_once_.insert(gid);
-  (void)it;
-  if (added) widths_[gid] = Rounded(width);
+bool TrueTypeFont::Fit(std::uint32_t gid, double width, long long order) {
+  if (!fitted_) return true;
+  auto [it, added] = fitted_by_.emplace(gid, order);
+  if (!added && it->second <= order) return true;
+  // The first fitting page in job order gives the width, even when it comes late.
+  const double rounded = Rounded(width);
+  const bool agrees = added || widths_[gid] == rounded;
+  it->second = order;
+  widths_[gid] = rounded;
+  return agrees;
 }
 
 double TrueTypeFont::Advance(std::uint32_t gid) const {
@@ -174,21 +183,18 @@ void TrueTypeFont::Write(PdfDocument& doc) {
                                    "]/ToUnicode " + Ref(objects.to_unicode) + ">>");
 }
 
-Type3Font::Type3Font(Describe describe, bool fitted, std::string name, std::string resource_name,
-                     int object_id)
-    : PdfFont(std::move(resource_name), object_id),
-      describe_(std::move(describe)),
-      fitted_(fitted),
-      name_(std::move(name)) {}
+Type3Font::Type3Font(Describe describe, bool fitted, std::string name)
+    : describe_(std::move(describe)), fitted_(fitted), name_(std::move(name)) {}
 
-void Type3Font::Fit(std::uint32_t gid, double width) {
+bool Type3Font::Fit(std::uint32_t gid, double width, long long) {
   auto it = glyphs_.find(gid);
-  if (!fitted_ || it == glyphs_.end() || it->second.fitted) return;
+  if (!fitted_ || it == glyphs_.end() || it->second.fitted) return true;
   it->second.glyph.advance = Rounded(width);
   it->second.fitted = true;
+  return true;
 }
 
-bool Type3Font::Use(std::uint32_t gid, const std::u16string& text) {
+bool Type3Font::Use(std::uint32_t gid, const std::u16string& text, long long) {
   auto it = glyphs_.find(gid);
   if (it != glyphs_.end()) {
     if (it->second.text.empty()) it->second.text = text;

@@ -3,6 +3,11 @@
 // subset embedded under a CID font (Identity-H, two-byte glyph ids as codes), any other
 // outline font as a Type3 font of its glyph outlines (one-byte codes, 256 glyphs at most).
 // Both carry a ToUnicode map so that text can be copied and extracted.
+//
+// Pages may be laid out out of order (on several threads, see PdfDc): every use and fit
+// carries its page's place in the job (`order`), and what the first page in job order
+// decided is what the document keeps, whichever thread got there first. The fonts are not
+// locked themselves: their owner serialises the calls.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +34,15 @@ std::string ToUnicodeCMap(const std::map<std::uint32_t, std::u16string>& map, in
 class PdfFont {
  public:
   virtual ~PdfFont() = default;
-  // The font's name in a page's resource dictionary ("F3") and its object number.
-  const std::string& resource_name() const { return resource_name_; }
+  // The font's object number: 0 until the document gives it one, when the first page
+  // that shows the font is written (pages name their fonts themselves).
   int object_id() const { return object_id_; }
+  void set_object_id(int id) { object_id_ = id; }
 
-  // Notes that glyph `gid` is shown and stands for `text` (UTF-16; the first text given
-  // for a glyph is kept). False when the font cannot take another glyph.
-  virtual bool Use(std::uint32_t gid, const std::u16string& text) = 0;
+  // Notes that glyph `gid` is shown on the page of job order `order` and stands for
+  // `text` (UTF-16; of the texts given for a glyph, the first non-empty one in job order
+  // is kept). False when the font cannot take another glyph.
+  virtual bool Use(std::uint32_t gid, const std::u16string& text, long long order = 0) = 0;
   // Appends the code of a glyph already Used to a string operand.
   virtual void AppendCode(std::string& codes, std::uint32_t gid) const = 0;
   // The glyph's advance in thousandths of the font size, as readers of the file use it.
@@ -43,18 +50,20 @@ class PdfFont {
   // The same as the face itself has it, whatever Fit made of it.
   virtual double OwnAdvance(std::uint32_t gid) const = 0;
   // In a font made to fit cells, sets a Used glyph's advance (thousandths of the font
-  // size) to its cell's width unless it has one already; elsewhere nothing.
-  virtual void Fit(std::uint32_t /*gid*/, double /*width*/) {}
-  // Writes the font's objects (at the end of the document).
+  // size) to its cell's width unless a page no later in job order than `order` gave it
+  // one; elsewhere nothing. False when a page later in job order had given the glyph
+  // another width (a page laid out ahead with that width is wrong).
+  virtual bool Fit(std::uint32_t /*gid*/, double /*width*/, long long /*order*/ = 0) {
+    return true;
+  }
+  // Writes the font's objects (at the end of the document) under its object number.
   virtual void Write(PdfDocument& doc) = 0;
 
  protected:
-  PdfFont(std::string resource_name, int object_id)
-      : resource_name_(std::move(resource_name)), object_id_(object_id) {}
+  PdfFont() = default;
 
  private:
-  std::string resource_name_;
-  int object_id_;
+  int object_id_ = 0;
 };
 
 // The outlines of one TrueType font, embedded once as a subset of every glyph any of
@@ -63,7 +72,7 @@ class TrueTypeProgram {
  public:
   // Null when `tables` is not a TrueType outline font.
   static std::shared_ptr<TrueTypeProgram> Create(FontTables tables, const std::string& name);
-  void Use(std::uint32_t gid, const std::u16string& text);
+  void Use(std::uint32_t gid, const std::u16string& text, long long order);
   // The glyph's own advance in thousandths of the em.
   int Advance(std::uint32_t gid) const { return Scaled(metrics_.AdvanceOf(gid)); }
   // Writes the font file, descriptor and ToUnicode map on the first call; later calls
@@ -82,7 +91,11 @@ class TrueTypeProgram {
   FontTables tables_;
   TrueTypeMetrics metrics_;
   std::string name_;
-  std::map<std::uint32_t, std::u16string> used_;
+  struct Usage {
+    std::u16string text;
+    long long order = 0;  // of the page the text came from
+  };
+  std::map<std::uint32_t, Usage> used_;
   bool written_ = false;
   Objects objects_;
 };
@@ -93,10 +106,9 @@ class TrueTypeProgram {
 // and no gaps that text extractors would read as spaces.
 class TrueTypeFont : public PdfFont {
  public:
-  TrueTypeFont(std::shared_ptr<TrueTypeProgram> program, bool fitted, std::string resource_name,
-               int object_id);
-  bool Use(std::uint32_t gid, const std::u16string& text) override;
-  void Fit(std::uint32_t gid, double width) override;
+  TrueTypeFont(std::shared_ptr<TrueTypeProgram> program, bool fitted);
+  bool Use(std::uint32_t gid, const std::u16string& text, long long order = 0) override;
+  bool Fit(std::uint32_t gid, double width, long long order = 0) override;
   void AppendCode(std::string& codes, std::uint32_t gid) const override {
     codes.push_back(static_cast<char>((gid >> 8) & 0xFF));
     codes.push_back(static_cast<char>(gid & 0xFF));
@@ -109,8 +121,8 @@ class TrueTypeFont : public PdfFont {
  private:
   std::shared_ptr<TrueTypeProgram> program_;
   bool fitted_;
-  std::map<std::uint32_t, double> widths_;  // every glyph shown, in a fitted face its own
-  std::set<std::uint32_t> fitted_once_;
+  std::map<std::uint32_t, double> widths_;        // every glyph shown, in a fitted face its own
+  std::map<std::uint32_t, long long> fitted_by_;  // glyph -> job order of the page that fitted it
 };
 
 // One glyph of a Type3 font, in thousandths of the font size with y upwards.
@@ -124,10 +136,11 @@ class Type3Font : public PdfFont {
  public:
   using Describe = std::function<Type3Glyph(std::uint32_t gid)>;
   // A fitted font takes the widths Fit gives its glyphs.
-  Type3Font(Describe describe, bool fitted, std::string name, std::string resource_name,
-            int object_id);
-  void Fit(std::uint32_t gid, double width) override;
-  bool Use(std::uint32_t gid, const std::u16string& text) override;
+  // Codes go to glyphs in the order they are Used: a Type3 font belongs to a job laid out
+  // in job order (on one thread).
+  Type3Font(Describe describe, bool fitted, std::string name);
+  bool Fit(std::uint32_t gid, double width, long long order = 0) override;
+  bool Use(std::uint32_t gid, const std::u16string& text, long long order = 0) override;
   void AppendCode(std::string& codes, std::uint32_t gid) const override;
   double Advance(std::uint32_t gid) const override;
   double OwnAdvance(std::uint32_t gid) const override;

@@ -83,6 +83,22 @@ pdf::Type3Glyph OutlineOf(const QRawFont& raw, std::uint32_t gid) {
   return g;
 }
 
+// The tables of a TrueType font that its program and subset are made of, read now: a
+// face belongs to the thread that loaded it and goes when that thread ends (a lane's
+// ends before the document writes its fonts).
+pdf::FontTables TablesOf(const QRawFont& raw) {
+  auto tables = std::make_shared<std::unordered_map<std::string, std::string>>();
+  for (const char* tag :
+       {"head", "hhea", "maxp", "hmtx", "post", "glyf", "loca", "cvt ", "fpgm", "prep"}) {
+    const QByteArray t = raw.fontTable(tag);
+    tables->emplace(tag, std::string(t.constData(), static_cast<std::size_t>(t.size())));
+  }
+  return [tables](const char* tag) {
+    const auto it = tables->find(tag);
+    return it == tables->end() ? std::string() : it->second;
+  };
+}
+
 // The code point of `text` when it is one character of the Basic Multilingual Plane in
 // well-formed UTF-8, else -1.
 int SingleBmpChar(const std::string& text) {
@@ -175,10 +191,27 @@ PdfMeasuringSurface::PdfMeasuringSurface() : image(1, 1, QImage::Format_RGB32) {
 }
 
 PdfDc::PdfDc(pdf::PdfDocument* doc, QSizeF page, QRectF printable)
-    : PainterDc(&painter), doc_(doc), page_(page), printable_(printable) {
+    : PdfDc(std::make_shared<JobFonts>(), page, printable) {
+  doc_ = doc;
+}
+
+PdfDc::PdfDc(std::shared_ptr<JobFonts> fonts, QSizeF page, QRectF printable)
+    : PainterDc(&painter), fonts_(std::move(fonts)), page_(page), printable_(printable) {
   // The painter's context starts with these; keep the same.
   PainterDc::SetBkMode(bk_mode_);
   PainterDc::SetTextColor(text_color_);
+}
+
+std::unique_ptr<PdfDc> PdfDc::NewLane() {
+  {
+    std::lock_guard<std::mutex> lock(fonts_->mutex);
+    fonts_->lanes = true;
+    // A Type3 font made before gives its codes in the order of use.
+    for (const auto& font : fonts_->fonts) {
+      if (dynamic_cast<const pdf::Type3Font*>(font.get())) fonts_->one_thread_only = true;
+    }
+  }
+  return std::unique_ptr<PdfDc>(new PdfDc(fonts_, page_, printable_));
 }
 
 PdfDc::~PdfDc() = default;
@@ -214,30 +247,63 @@ pdf::SyntheticStyle PdfDc::Synthetic(const QFont& font, double size) {
   return synthetic;
 }
 
-void PdfDc::StartPage() {
+void PdfDc::StartPage(long long order) {
+  order_ = order >= 0 ? order : order_ + 1;
   content_.Begin(kPointsPerUnit, printable_.left(), page_.height() - printable_.top());
+  finished_.pictures.clear();
   in_page_ = true;
 }
 
 void PdfDc::EndPage() {
   if (!in_page_) return;
   in_page_ = false;
-  // Every page shares one resource dictionary, written at the end when all fonts are known.
-  if (resources_id_ == 0) resources_id_ = doc_->NewObject();
-  doc_->AddPage(page_.width(), page_.height(), content_.Finish(), resources_id_);
+  finished_.content = content_.Finish();
+  finished_.fonts = content_.fonts();
+  if (doc_) AddPage(TakePage());
+}
+
+PdfDc::FinishedPage PdfDc::TakePage() {
+  FinishedPage page = std::move(finished_);
+  finished_ = FinishedPage{};
+  return page;
+}
+
+void PdfDc::AddPage(FinishedPage page) {
+  // Fonts get their numbers from the first page that shows them, pages in job order.
+  std::string resources = "<</Font<<";
+  for (std::size_t i = 0; i < page.fonts.size(); ++i) {
+    pdf::PdfFont* font = page.fonts[i];
+    if (font->object_id() == 0) font->set_object_id(doc_->NewObject());
+    resources += "/F" + std::to_string(i + 1) + " " + std::to_string(font->object_id()) + " 0 R";
+  }
+  resources += ">>/XObject<<";
+  for (std::size_t i = 0; i < page.pictures.size(); ++i) {
+    const int id = doc_->NewObject();
+    doc_->WriteStream(id, page.pictures[i].dict, page.pictures[i].data);
+    resources += "/Im" + std::to_string(i + 1) + " " + std::to_string(id) + " 0 R";
+  }
+  resources += ">>/ProcSet[/PDF/Text/ImageC]>>";
+  // Pages that show the same fonts share one dictionary.
+  if (resources_id_ == 0 || resources != resources_) {
+    resources_id_ = doc_->NewObject();
+    doc_->WriteObject(resources_id_, resources);
+    resources_ = std::move(resources);
+  }
+  doc_->AddPage(page_.width(), page_.height(), std::move(page.content), resources_id_);
 }
 
 platform::Status PdfDc::Finish(const std::string& title) {
   if (in_page_) EndPage();
-  if (resources_id_ == 0) resources_id_ = doc_->NewObject();
-  std::string fonts, xobjects;
-  for (const auto& font : fonts_) {
-    font->Write(*doc_);
-    fonts += "/" + font->resource_name() + " " + std::to_string(font->object_id()) + " 0 R";
+  std::lock_guard<std::mutex> lock(fonts_->mutex);
+  // The fonts the pages show, in the order of their numbers.
+  std::vector<pdf::PdfFont*> shown;
+  for (const auto& font : fonts_->fonts) {
+    if (font->object_id() != 0) shown.push_back(font.get());
   }
-  for (const auto& [name, id] : images_) xobjects += "/" + name + " " + std::to_string(id) + " 0 R";
-  doc_->WriteObject(resources_id_, "<</Font<<" + fonts + ">>/XObject<<" + xobjects +
-                                       ">>/ProcSet[/PDF/Text/ImageC]>>");
+  std::sort(shown.begin(), shown.end(), [](const pdf::PdfFont* a, const pdf::PdfFont* b) {
+    return a->object_id() < b->object_id();
+  });
+  for (pdf::PdfFont* font : shown) font->Write(*doc_);
   return doc_->Finish(title, "Folvet");
 }
 
@@ -300,35 +366,30 @@ void PdfDc::FillRect(const platform::Rect& rect, platform::ColorRef color) {
 }
 
 pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3) {
-  const std::string resource = "F" + std::to_string(fonts_.size() + 1);
   std::unique_ptr<pdf::PdfFont> font;
+  auto& programs = fonts_->programs;
   if (!type3) {
     const std::string program_key = FontKey(raw);
-    auto it = programs_.find(program_key);
-    if (it == programs_.end()) {
-      it = programs_
-               .emplace(program_key, pdf::TrueTypeProgram::Create(
-                                         [raw](const char* tag) {
-                                           const QByteArray t = raw.fontTable(tag);
-                                           return std::string(t.constData(),
-                                                              static_cast<std::size_t>(t.size()));
-                                         },
-                                         PostScriptName(raw)))
+    auto it = programs.find(program_key);
+    if (it == programs.end()) {
+      it = programs
+               .emplace(program_key,
+                        pdf::TrueTypeProgram::Create(TablesOf(raw), PostScriptName(raw)))
                .first;
     }
     if (it->second) {
-      font = std::make_unique<pdf::TrueTypeFont>(it->second, fitted, resource, doc_->NewObject());
+      font = std::make_unique<pdf::TrueTypeFont>(it->second, fitted);
     }
   }
   if (!font) {
     // Outlines other than TrueType (CFF): the glyphs travel as drawings of their own.
-    font =
-        std::make_unique<pdf::Type3Font>([raw](std::uint32_t gid) { return OutlineOf(raw, gid); },
-                                         fitted, PostScriptName(raw), resource, doc_->NewObject());
+    font = std::make_unique<pdf::Type3Font>(
+        [raw](std::uint32_t gid) { return OutlineOf(raw, gid); }, fitted, PostScriptName(raw));
+    if (fonts_->lanes) fonts_->one_thread_only = true;
   }
   pdf::PdfFont* out = font.get();
-  fonts_.push_back(std::move(font));
-  font_by_key_[key] = out;
+  fonts_->fonts.push_back(std::move(font));
+  fonts_->font_by_key[key] = out;
   return out;
 }
 
@@ -344,12 +405,14 @@ pdf::PdfFont* PdfDc::UseGlyph(const QRawFont& raw, std::uint32_t gid, const std:
   // A fitted face belongs to one size: its widths are cells at that size.
   const std::string key =
       KeyOf(raw) + (fitted ? "\nfitted " + pdf::Num(raw.pixelSize()) : std::string());
-  auto it = font_by_key_.find(key);
-  pdf::PdfFont* font = it != font_by_key_.end() ? it->second : NewFont(raw, key, fitted, false);
-  if (!font->Use(gid, text)) {
+  std::lock_guard<std::mutex> lock(fonts_->mutex);
+  auto it = fonts_->font_by_key.find(key);
+  pdf::PdfFont* font =
+      it != fonts_->font_by_key.end() ? it->second : NewFont(raw, key, fitted, false);
+  if (!font->Use(gid, text, order_)) {
     // A full Type3 font: the next 256 glyphs go to a new one.
     font = NewFont(raw, key, fitted, true);
-    font->Use(gid, text);
+    font->Use(gid, text, order_);
   }
   return font;
 }
@@ -371,6 +434,7 @@ PdfDc::BodyGlyph& PdfDc::Lookup(const std::string& text) {
       g.font = UseGlyph(body_raw_, g.gid, ToU16(s), true);
       // The glyph's own advance, not the cell's that Fit gave it (perhaps in another
       // run of the same face).
+      std::lock_guard<std::mutex> lock(fonts_->mutex);
       g.advance = g.font->OwnAdvance(g.gid) * body_raw_.pixelSize() / 1000.0 * body_scale_ / 100.0;
     }
   }
@@ -433,7 +497,14 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     if (!g.fit_done) {
       // The glyph's width in this face becomes the width of its cell (the first time only:
       // after that its advance in the font stays as it is).
-      g.font->Fit(g.gid, (right - left) * 1000.0 / size / (body_scale_ / 100.0));
+      // (The cell's width from its logical one: the same for every cell of that width,
+      // wherever the page lays it.)
+      const double cell_width = m.LengthToDeviceX(cell.cell.right - cell.cell.left);
+      std::lock_guard<std::mutex> lock(fonts_->mutex);
+      if (!g.font->Fit(g.gid, std::abs(cell_width) * 1000.0 / size / (body_scale_ / 100.0),
+                       order_)) {
+        fonts_->one_thread_only = true;
+      }
       g.fitted_advance = g.font->Advance(g.gid) * size / 1000.0 * body_scale_ / 100.0;
       g.code = pdf::CodeOf(*g.font, g.gid);
       g.fit_done = true;
@@ -542,6 +613,7 @@ const PdfDc::LaidText& PdfDc::LayOut(const QString& source, const QFont& font, c
       }
     }
     laid.codes.reserve(laid.glyphs.size());
+    std::lock_guard<std::mutex> lock(fonts_->mutex);
     for (pdf::PlacedGlyph& g : laid.glyphs) {
       g.code = &laid.codes.emplace_back(pdf::CodeOf(*g.font, g.gid));
     }
@@ -616,15 +688,13 @@ void PdfDc::StretchBlt(const platform::Rect& dest, const platform::Picture& pict
     rgb.append(reinterpret_cast<const char*>(flat.constScanLine(y)),
                static_cast<std::size_t>(flat.width()) * 3);
   }
-  const int id = doc_->NewObject();
-  doc_->WriteStream(id,
-                    "/Type/XObject/Subtype/Image/Width " + std::to_string(flat.width()) +
-                        "/Height " + std::to_string(flat.height()) +
-                        "/ColorSpace/DeviceRGB/BitsPerComponent 8",
-                    rgb);
-  const std::string name = "Im" + std::to_string(images_.size() + 1);
-  images_.emplace_back(name, id);
-  content_.Image(name, box.x(), box.y(), box.width(), box.height());
+  // The document writes it with the page.
+  finished_.pictures.push_back(
+      {"/Type/XObject/Subtype/Image/Width " + std::to_string(flat.width()) + "/Height " +
+           std::to_string(flat.height()) + "/ColorSpace/DeviceRGB/BitsPerComponent 8",
+       std::move(rgb)});
+  content_.Image("Im" + std::to_string(finished_.pictures.size()), box.x(), box.y(), box.width(),
+                 box.height());
 }
 
 void PdfDc::PlayMetafile(const platform::Picture& picture, const platform::Rect& dest) {

@@ -2,8 +2,21 @@
 // (fonts embedded as subsets, one text object per line) while measuring exactly as the
 // painter's context does on a 1200-dpi printer, since it is one, over a one-pixel image
 // of that resolution. Device units are 1/1200 inch from the printable area's top-left
-// corner. The context owns the page being drawn and the fonts; the caller owns the
-// document and ends it with Finish.
+// corner. The context owns the page being drawn and, with its lanes, the fonts; the
+// caller owns the document and ends it with Finish.
+//
+// Pages may be laid out on several threads: the document's context (the one made with
+// the document, used by the document's thread) makes a lane for each other thread
+// (NewLane). A lane has its own page, measuring surface and glyph caches and shares the
+// job's fonts with its maker under a lock; the pages it ends are taken (TakePage) and
+// handed to the document's context (AddPage) in job order by the document's thread, which
+// alone writes to the document: it numbers the fonts and writes each page's resources.
+// Each page names its fonts in the order it shows them, and what the fonts keep (which
+// glyph stands for which text, how wide a fitted glyph is) is what the first page in job
+// order gave them, so the PDF is the same whatever the number of threads. Where that
+// cannot be kept (a face that becomes a Type3 font, whose codes are given in the order of
+// use; a glyph fitted to two widths), needs_one_thread() says so and the job must be laid
+// out again on one thread.
 #pragma once
 
 #include <QImage>
@@ -11,7 +24,9 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,10 +55,33 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   PdfDc(pdf::PdfDocument* doc, QSizeF page, QRectF printable);
   ~PdfDc() override;
 
-  void StartPage();
-  // Writes the page drawn since StartPage into the document.
+  // A context for another thread that lays out pages of this one's job.
+  std::unique_ptr<PdfDc> NewLane();
+
+  // Starts the page that is `order`th in the job (from 0; by default the one after the
+  // last page started).
+  void StartPage(long long order = -1);
+  // The document's context writes the page drawn since StartPage into the document; a
+  // lane keeps it for TakePage.
   void EndPage();
-  // Writes the fonts, pictures' resources and the document's closing parts.
+  // A page a lane laid out: its content, its fonts (the content's /F1, /F2...) and its
+  // pictures (/Im1, /Im2...).
+  struct FinishedPage {
+    struct Picture {
+      std::string dict;
+      std::string data;
+    };
+    std::string content;
+    std::vector<pdf::PdfFont*> fonts;
+    std::vector<Picture> pictures;
+  };
+  // The page the lane ended last (once).
+  FinishedPage TakePage();
+  // Writes a lane's page into the document (the document's context, on its thread).
+  void AddPage(FinishedPage page);
+  // A lane met what only a job laid out in order can print the same way every time.
+  bool needs_one_thread() const { return fonts_->one_thread_only; }
+  // Writes the fonts and the document's closing parts.
   platform::Status Finish(const std::string& title);
 
   platform::Rect GetClipBox() const override;
@@ -76,6 +114,7 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   // FontKey of `raw`, kept for the fonts met so far (the header's glyphs ask again on
   // every page).
   const std::string& KeyOf(const QRawFont& raw);
+  // Called with the fonts locked.
   pdf::PdfFont* NewFont(const QRawFont& raw, const std::string& key, bool fitted, bool type3);
   // Text placed the way QPainter::drawText(rect, flags, text) places it, in device units:
   // its lines' glyphs (in the document's fonts, already noted as used), what an opaque
@@ -107,11 +146,26 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   // The bold and italic `font` asks for that its face lacks, for glyphs of `size`.
   static pdf::SyntheticStyle Synthetic(const QFont& font, double size);
 
-  pdf::PdfDocument* doc_;
+  // The fonts of a job, shared by the contexts laying out its pages.
+  struct JobFonts {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<pdf::PdfFont>> fonts;
+    std::unordered_map<std::string, pdf::PdfFont*> font_by_key;
+    std::unordered_map<std::string, std::shared_ptr<pdf::TrueTypeProgram>> programs;
+    bool lanes = false;  // pages are laid out on more than one context
+    std::atomic<bool> one_thread_only{false};
+  };
+  PdfDc(std::shared_ptr<JobFonts> fonts, QSizeF page, QRectF printable);
+
+  pdf::PdfDocument* doc_ = nullptr;  // null in a lane
+  std::shared_ptr<JobFonts> fonts_;
   QSizeF page_;
   QRectF printable_;
   pdf::PageContent content_;
   bool in_page_ = false;
+  long long order_ = -1;  // of the page being drawn
+  FinishedPage finished_;
+  std::string resources_;  // the last page's resource dictionary and its object
   int resources_id_ = 0;
 
   platform::BkMode bk_mode_ = platform::BkMode::kOpaque;
@@ -119,11 +173,7 @@ class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
   platform::Pen pen_;
   platform::Point position_;
 
-  std::vector<std::unique_ptr<pdf::PdfFont>> fonts_;
-  std::unordered_map<std::string, pdf::PdfFont*> font_by_key_;
-  std::unordered_map<std::string, std::shared_ptr<pdf::TrueTypeProgram>> programs_;
   std::vector<std::pair<QRawFont, std::string>> font_keys_;
-  std::vector<std::pair<std::string, int>> images_;  // resource name, object
 
   QFont body_font_;
   bool body_valid_ = false;

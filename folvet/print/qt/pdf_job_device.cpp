@@ -61,6 +61,38 @@ bool PdfJobDevice::StartDoc(const std::string& title, const std::string& output_
   return true;
 }
 
+namespace {
+
+// A context of the job's PDF for another thread; its pages go to the document when the
+// job's thread runs what EndPage returns.
+class PdfPageLane : public PrintPageLane {
+ public:
+  PdfPageLane(PdfDc* document_dc, std::unique_ptr<PdfDc> dc)
+      : document_dc_(document_dc), dc_(std::move(dc)) {}
+  void StartPage(long long order) override { dc_->StartPage(order); }
+  platform::DeviceContext& Dc() override { return *dc_; }
+  std::function<bool()> EndPage() override {
+    dc_->EndPage();
+    auto page = std::make_shared<PdfDc::FinishedPage>(dc_->TakePage());
+    PdfDc* to = document_dc_;
+    return [to, page] {
+      to->AddPage(std::move(*page));
+      return true;
+    };
+  }
+
+ private:
+  PdfDc* document_dc_;
+  std::unique_ptr<PdfDc> dc_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrintPageLane> PdfJobDevice::NewLane() {
+  if (!dc_) return nullptr;
+  return std::make_unique<PdfPageLane>(dc_.get(), dc_->NewLane());
+}
+
 bool PdfJobDevice::StartPage() {
   if (!dc_) return false;
   dc_->StartPage();

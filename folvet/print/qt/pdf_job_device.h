@@ -3,7 +3,8 @@
 // written under a temporary name beside its destination and gets its name only when
 // complete. A printer queue is a subclass's: it says where the queue's PDF is made and
 // hands it over (this class refuses other printers). The device owns the document, its
-// device context and that file for the job's length. One thread.
+// device context and that file for the job's length. Used by the job's thread; its lanes
+// lay out pages on other threads (see PdfDc).
 #pragma once
 
 #include <memory>
@@ -28,6 +29,8 @@ class PdfJobDevice : public PrintJobDevice {
   bool EndDoc() override;
   void AbortDoc() override;
   platform::DeviceContext& Dc() override { return *dc_; }
+  std::unique_ptr<PrintPageLane> NewLane() override;
+  bool LanesDisagree() const override { return dc_ && dc_->needs_one_thread(); }
 
   // The PDF the job wrote (the built-in printer's or the output file); empty for a queue.
   const std::string& written_file() const { return written_file_; }

@@ -14,6 +14,7 @@
 
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "folvet/sheet/sheet_renderer.h"
 #include "folvet/ui/dialogs/dialogs.h"
 #include "folvet/ui/dialogs/printer_setup.h"
 #include "folvet/ui/doc_host.h"
@@ -89,6 +90,7 @@ class ViewJobClient : public PrintJobClient {
     emit printing_.pagePrinted(printed);
   }
   bool ContinueJob() override { return printing_.PrintAbortProc(); }
+  std::unique_ptr<SheetDrawer> NewSheetDrawer() override;
   int pages() const { return pages_; }
 
  private:
@@ -97,6 +99,32 @@ class ViewJobClient : public PrintJobClient {
   CPrintProgressDlg* progress_;
   int pages_ = 0;
 };
+
+// Draws the view's sheets on another thread: the document's lines are only read, the
+// set and geometry are copies made when the job starts (the window is disabled meanwhile).
+class ViewSheetDrawer : public SheetDrawer {
+ public:
+  ViewSheetDrawer(const CDeviceSet& set, const SheetGeometry& geometry, const CFolvetDoc& doc)
+      : set_(set), geometry_(geometry), doc_(doc) {}
+  bool Draw(platform::DeviceContext& dc, const PrintInfo& info) override {
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+    RenderSheet(dc, set_, geometry_, SheetSource{&doc_.m_lines, &doc_.m_fileStatus},
+                info.nCurPage - 1, doc_.code_page());
+    return true;
+  }
+
+ private:
+  const CDeviceSet set_;
+  const SheetGeometry geometry_;
+  const CFolvetDoc& doc_;
+};
+
+std::unique_ptr<SheetDrawer> ViewJobClient::NewSheetDrawer() {
+  DocHost* doc = view_.GetDocument();
+  if (!doc || !view_.m_pSet) return nullptr;
+  return std::make_unique<ViewSheetDrawer>(view_.m_pSet->Set(), view_.geometry(), doc->doc());
+}
 
 QWidget* MainWindow(CFolvetApp& app) {
   return app.m_pMainWnd;

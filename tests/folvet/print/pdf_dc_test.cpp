@@ -16,6 +16,7 @@
 
 #include "folvet/print/qt/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"
+#include "pdf_objects.h"
 #include "print_test_support.h"
 
 namespace folvet {
@@ -442,6 +443,65 @@ TEST_F(PdfDcTest, UnderlineStrikeOutAndColourShow) {
   };
   EXPECT_EQ(rules_between(0, 10), 2) << "header text";
   EXPECT_EQ(rules_between(18, 28), 2) << "line of cells";
+}
+
+}  // namespace
+}  // namespace folvet
+
+namespace folvet {
+namespace {
+
+// Pages laid out by lanes in any order give the document what a job drawn page after
+// page gives it: the glyph's width is the one of the earliest page in job order. When a
+// lane has drawn a page with another width than an earlier page turns out to give, the
+// context says that the job must be drawn again on one thread.
+TEST_F(PdfDcTest, LanesKeepWhatTheEarliestPageDecidedOrSayTheyCannot) {
+  // "A" in a cell of `cells` on page `order`.
+  auto page = [](PdfDc& dc, long long order, int cells) {
+    dc.StartPage(order);
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+    dc.SelectFont(Font("ＭＳ ゴシック", 10));
+    dc.DrawGlyphRun({{"A", CellRect(0, 0, cells)}, {"日", CellRect(0, cells, 2)}});
+    dc.EndPage();
+  };
+  const struct {
+    int first_cells, second_cells;  // of pages 0 and 1
+    bool page_1_first;              // page 1 is laid out before page 0
+    bool agree;
+  } cases[] = {
+      {1, 1, true, true},
+      {2, 1, false, true},  // page 1 takes page 0's width as it stands
+      {2, 1, true, false},  // page 1 fitted "A" to one cell before page 0 gave it two
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.first_cells << c.second_cells << c.page_1_first);
+    // Page after page on the document's own context.
+    const std::string serial = dir.filePath("serial.pdf").toStdString();
+    {
+      pdf::PdfDocument doc;
+      ASSERT_TRUE(doc.Open(serial).ok());
+      PdfDc dc(&doc, kPage, kPrintable);
+      page(dc, 0, c.first_cells);
+      page(dc, 1, c.second_cells);
+      EXPECT_FALSE(dc.needs_one_thread());
+      ASSERT_TRUE(dc.Finish("job").ok());
+    }
+    const std::string lanes = dir.filePath("lanes.pdf").toStdString();
+    pdf::PdfDocument doc;
+    ASSERT_TRUE(doc.Open(lanes).ok());
+    PdfDc dc(&doc, kPage, kPrintable);
+    std::unique_ptr<PdfDc> lane0 = dc.NewLane(), lane1 = dc.NewLane();
+    if (c.page_1_first) page(*lane1, 1, c.second_cells);
+    page(*lane0, 0, c.first_cells);
+    if (!c.page_1_first) page(*lane1, 1, c.second_cells);
+    EXPECT_EQ(dc.needs_one_thread(), !c.agree);
+    if (!c.agree) continue;
+    dc.AddPage(lane0->TakePage());
+    dc.AddPage(lane1->TakePage());
+    ASSERT_TRUE(dc.Finish("job").ok());
+    print_testing::ExpectSameObjects(QString::fromStdString(serial), QString::fromStdString(lanes));
+  }
 }
 
 }  // namespace

@@ -54,9 +54,13 @@ class FolvetProgram {
     return path;
   }
 
+  // An environment variable for the runs started from now on.
+  void SetEnv(const QString& name, const QString& value) { extra_env_.insert(name, value); }
+
   void Start(const QStringList& args) {
     QProcessEnvironment env =
         test_support::PrivateFolvetEnvironment(home_.path(), home_.path() + "/tmp");
+    env.insert(extra_env_);
     env.insert("FOLVET_PDF_DIR", pdfs_);
     env.insert("CUPS_SERVER", home_.path() + "/no-cups.sock");
     env.remove("DISPLAY");
@@ -87,6 +91,7 @@ class FolvetProgram {
   QString Registry() const { return test_support::PrivateRegistryFolder(home_.path()); }
 
   QTemporaryDir home_;
+  QProcessEnvironment extra_env_;
   QString pdfs_;
   QProcess process_;
 };
