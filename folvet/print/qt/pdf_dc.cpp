@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folvet/print/qt/font_tables.h"
 #include "platform/qt/image_loader.h"
 
 namespace folvet {
@@ -307,13 +308,8 @@ pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool f
     auto it = programs_.find(program_key);
     if (it == programs_.end()) {
       it = programs_
-               .emplace(program_key, pdf::TrueTypeProgram::Create(
-                                         [raw](const char* tag) {
-                                           const QByteArray t = raw.fontTable(tag);
-                                           return std::string(t.constData(),
-                                                              static_cast<std::size_t>(t.size()));
-                                         },
-                                         PostScriptName(raw)))
+               .emplace(program_key,
+                        pdf::TrueTypeProgram::Create(TablesOf(raw).tables, PostScriptName(raw)))
                .first;
     }
     if (it->second) {
