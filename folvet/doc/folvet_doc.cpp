@@ -134,8 +134,10 @@ std::size_t FirstNonAscii(std::string_view s) {
 std::string SampleAfterAscii(ByteSource& source) {
   std::uint64_t next = 0;
   std::uint64_t end = 0;
-  if (!source.Span(next, end)) return std::string();
-  constexpr std::size_t kProbe = std::size_t{1} << 20;
+  if (!source.Span(next, end) || next >= end) return std::string();
+  // No larger than what is left: a short file's probe costs no megabyte of fresh pages.
+  const std::size_t kProbe =
+      static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 20, end - next));
   std::string probe(kProbe, '\0');
   for (std::uint64_t at = next; at < end;) {
     std::size_t got = 0;

@@ -8,15 +8,15 @@
 namespace folvet::pdf {
 namespace {
 
-std::uint32_t U16(const std::string& s, std::size_t at) {
+std::uint32_t U16(std::string_view s, std::size_t at) {
   if (at + 2 > s.size()) return 0;
   return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 8) |
          static_cast<unsigned char>(s[at + 1]);
 }
-int S16(const std::string& s, std::size_t at) {
+int S16(std::string_view s, std::size_t at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(U16(s, at)));
 }
-std::uint32_t U32(const std::string& s, std::size_t at) {
+std::uint32_t U32(std::string_view s, std::size_t at) {
   return (U16(s, at) << 16) | U16(s, at + 2);
 }
 void Put16(std::string& s, std::size_t at, std::uint32_t v) {
@@ -36,7 +36,7 @@ void Append32(std::string& s, std::uint32_t v) {
   Append16(s, v & 0xFFFF);
 }
 
-std::uint32_t Checksum(const std::string& data) {
+std::uint32_t Checksum(std::string_view data) {
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < data.size(); i += 4) {
     std::uint32_t word = 0;
@@ -50,7 +50,7 @@ std::uint32_t Checksum(const std::string& data) {
 }
 
 // Where each glyph's outline lies in glyf, from loca; empty when loca does not fit.
-std::vector<std::uint32_t> ReadLoca(const std::string& loca, bool long_format, int num_glyphs,
+std::vector<std::uint32_t> ReadLoca(std::string_view loca, bool long_format, int num_glyphs,
                                     std::size_t glyf_size) {
   const std::size_t count = static_cast<std::size_t>(num_glyphs) + 1;
   if (loca.size() < count * (long_format ? 4 : 2)) return {};
@@ -63,7 +63,7 @@ std::vector<std::uint32_t> ReadLoca(const std::string& loca, bool long_format, i
 }
 
 // The glyphs a composite glyph is built of.
-void AddComponents(const std::string& glyph, std::vector<std::uint32_t>& out) {
+void AddComponents(std::string_view glyph, std::vector<std::uint32_t>& out) {
   if (glyph.size() < 10 || S16(glyph, 0) >= 0) return;
   constexpr std::uint32_t kArgsAreWords = 0x0001, kScale = 0x0008, kMore = 0x0020,
                           kXyScale = 0x0040, kTwoByTwo = 0x0080;
@@ -83,7 +83,57 @@ void AddComponents(const std::string& glyph, std::vector<std::uint32_t>& out) {
   }
 }
 
+// A table tag as the directory holds it; a tag shorter than four letters ends in spaces.
+std::uint32_t TagOf(const char* tag) {
+  std::uint32_t out = 0;
+  bool ended = false;
+  for (int i = 0; i < 4; ++i) {
+    ended = ended || tag[i] == '\0';
+    out = (out << 8) | (ended ? 0x20u : static_cast<unsigned char>(tag[i]));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<SfntFace> SfntFace::Parse(std::string_view file, int index) {
+  constexpr std::uint32_t kCollection = 0x74746366;  // "ttcf"
+  std::size_t directory = 0;
+  if (U32(file, 0) == kCollection) {
+    const std::uint32_t faces = U32(file, 8);
+    if (index < 0 || static_cast<std::uint32_t>(index) >= faces ||
+        12 + static_cast<std::size_t>(faces) * 4 > file.size()) {
+      return std::nullopt;
+    }
+    directory = U32(file, 12 + static_cast<std::size_t>(index) * 4);
+  } else if (index != 0) {
+    return std::nullopt;
+  }
+  // TrueType outlines (1.0 or "true") or CFF ("OTTO").
+  const std::uint32_t version = U32(file, directory);
+  if (version != 0x00010000 && version != 0x74727565 && version != 0x4F54544F) return std::nullopt;
+  const std::size_t count = U16(file, directory + 4);
+  if (directory + 12 + count * 16 > file.size()) return std::nullopt;
+  SfntFace face;
+  face.tables_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t rec = directory + 12 + i * 16;
+    const std::size_t offset = U32(file, rec + 8), length = U32(file, rec + 12);
+    if (offset > file.size() || length > file.size() - offset) return std::nullopt;
+    face.tables_.emplace_back(U32(file, rec), file.substr(offset, length));
+  }
+  std::sort(face.tables_.begin(), face.tables_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return face;
+}
+
+std::string_view SfntFace::Table(const char* tag) const {
+  const std::uint32_t want = TagOf(tag);
+  const auto it =
+      std::lower_bound(tables_.begin(), tables_.end(), want,
+                       [](const auto& entry, std::uint32_t t) { return entry.first < t; });
+  return it != tables_.end() && it->first == want ? it->second : std::string_view();
+}
 
 int TrueTypeMetrics::AdvanceOf(std::uint32_t gid) const {
   if (num_h_metrics <= 0) return 0;
@@ -93,11 +143,18 @@ int TrueTypeMetrics::AdvanceOf(std::uint32_t gid) const {
 }
 
 std::optional<TrueTypeMetrics> ReadTrueTypeMetrics(const FontTables& tables) {
-  const std::string head = tables("head");
-  const std::string hhea = tables("hhea");
-  const std::string maxp = tables("maxp");
+  const std::string_view head = tables("head");
+  const std::string_view hhea = tables("hhea");
+  const std::string_view maxp = tables("maxp");
   if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6) return std::nullopt;
-  if (tables("glyf").empty() || tables("loca").empty()) return std::nullopt;
+  // loca's last offset is the length of glyf the outlines take: nought when no glyph has
+  // one, and then there is nothing to embed. glyf is looked at for its length only.
+  const std::string_view loca = tables("loca");
+  const std::size_t glyphs = U16(maxp, 4);
+  const bool long_loca = S16(head, 50) != 0;
+  if (loca.size() < (glyphs + 1) * (long_loca ? 4 : 2)) return std::nullopt;
+  const std::size_t end = long_loca ? U32(loca, glyphs * 4) : U16(loca, glyphs * 2) * 2;
+  if (end == 0 || tables("glyf").size() < end) return std::nullopt;
   TrueTypeMetrics m;
   m.units_per_em = static_cast<int>(U16(head, 18));
   if (m.units_per_em <= 0) return std::nullopt;
@@ -109,10 +166,10 @@ std::optional<TrueTypeMetrics> ReadTrueTypeMetrics(const FontTables& tables) {
   m.descent = S16(hhea, 6);
   m.num_h_metrics = static_cast<int>(U16(hhea, 34));
   m.num_glyphs = static_cast<int>(U16(maxp, 4));
-  m.hmtx = tables("hmtx");
+  m.hmtx = std::string(tables("hmtx"));
   if (m.num_h_metrics <= 0 || m.hmtx.size() < static_cast<std::size_t>(m.num_h_metrics) * 4)
     return std::nullopt;
-  const std::string post = tables("post");
+  const std::string_view post = tables("post");
   m.fixed_pitch = post.size() >= 16 && U32(post, 12) != 0;
   return m;
 }
@@ -121,11 +178,12 @@ std::optional<std::string> SubsetTrueType(const FontTables& tables,
                                           const std::set<std::uint32_t>& glyphs) {
   std::map<std::string, std::string> keep;
   for (const char* tag : {"head", "hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep"}) {
-    std::string t = tables(tag);
-    if (!t.empty()) keep[tag] = std::move(t);
+    const std::string_view t = tables(tag);
+    if (!t.empty()) keep[tag] = std::string(t);
   }
-  const std::string glyf = tables("glyf");
-  const std::string loca = tables("loca");
+  // Only the outlines kept are copied out of glyf.
+  const std::string_view glyf = tables("glyf");
+  const std::string_view loca = tables("loca");
   if (!keep.count("head") || !keep.count("hhea") || !keep.count("hmtx") || !keep.count("maxp") ||
       glyf.empty() || loca.empty() || keep["head"].size() < 54 || keep["maxp"].size() < 6) {
     return std::nullopt;
@@ -155,7 +213,7 @@ std::optional<std::string> SubsetTrueType(const FontTables& tables,
   for (int gid = 0; gid < num_glyphs; ++gid) {
     Append32(new_loca, static_cast<std::uint32_t>(new_glyf.size()));
     if (used[static_cast<std::size_t>(gid)]) {
-      new_glyf.append(glyf, at[gid], at[gid + 1] - at[gid]);
+      new_glyf.append(glyf.substr(at[gid], at[gid + 1] - at[gid]));
       while (new_glyf.size() % 4) new_glyf.push_back('\0');
     }
   }

@@ -1,6 +1,7 @@
 // TrueType fonts from their raw tables: the few measurements a PDF font needs, and a
 // subset that keeps glyph ids as they are and empties every glyph not used, so a few
-// hundred characters of a large Japanese font travel as a few kilobytes.
+// hundred characters of a large Japanese font travel as a few kilobytes. The tables are
+// read where they lie (a font file mapped into memory): nothing copies a whole font.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,30 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace folvet::pdf {
 
-// A table of the font by its four-letter tag ("glyf"); empty when the font has none.
-using FontTables = std::function<std::string(const char* tag)>;
+// A table of the font by its four-letter tag ("glyf"); empty when the font has none. The
+// bytes stay valid and unchanged for as long as the function (and what it holds) lives.
+using FontTables = std::function<std::string_view(const char* tag)>;
+
+// The table directory of one face of a font file held in memory: a single font (TrueType
+// or OpenType) or face `index` of a collection (.ttc). Tables are views into the file's
+// bytes, which the caller keeps alive and unchanged. Any thread.
+class SfntFace {
+ public:
+  // nullopt when `file` is not a font file, has no face `index`, or a table of the face
+  // lies outside the file.
+  static std::optional<SfntFace> Parse(std::string_view file, int index);
+  // The table by its four-letter tag; empty when the face has none.
+  std::string_view Table(const char* tag) const;
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::string_view>> tables_;  // by tag
+};
 
 // What a PDF font descriptor and width array are made of, in font units.
 struct TrueTypeMetrics {
@@ -29,7 +49,8 @@ struct TrueTypeMetrics {
 };
 
 // nullopt when a table a TrueType outline font must have (head, hhea, hmtx, maxp, loca,
-// glyf) is missing or too short: the font has other outlines (CFF) or is damaged.
+// glyf) is missing or too short, or when loca gives no glyph an outline: the font has
+// other outlines (CFF), none at all, or is damaged. Of glyf only the length is taken.
 std::optional<TrueTypeMetrics> ReadTrueTypeMetrics(const FontTables& tables);
 
 // A font file holding head, hhea, hmtx, maxp, cvt, fpgm, prep, loca and glyf in which

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folvet/print/qt/font_tables.h"
 #include "platform/qt/image_loader.h"
 
 namespace folvet {
@@ -81,22 +82,6 @@ pdf::Type3Glyph OutlineOf(const QRawFont& raw, std::uint32_t gid) {
   }
   g.path += path.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
   return g;
-}
-
-// The tables of a TrueType font that its program and subset are made of, read now: a
-// face belongs to the thread that loaded it and goes when that thread ends (a lane's
-// ends before the document writes its fonts).
-pdf::FontTables TablesOf(const QRawFont& raw) {
-  auto tables = std::make_shared<std::unordered_map<std::string, std::string>>();
-  for (const char* tag :
-       {"head", "hhea", "maxp", "hmtx", "post", "glyf", "loca", "cvt ", "fpgm", "prep"}) {
-    const QByteArray t = raw.fontTable(tag);
-    tables->emplace(tag, std::string(t.constData(), static_cast<std::size_t>(t.size())));
-  }
-  return [tables](const char* tag) {
-    const auto it = tables->find(tag);
-    return it == tables->end() ? std::string() : it->second;
-  };
 }
 
 // The code point of `text` when it is one character of the Basic Multilingual Plane in
@@ -374,7 +359,7 @@ pdf::PdfFont* PdfDc::NewFont(const QRawFont& raw, const std::string& key, bool f
     if (it == programs.end()) {
       it = programs
                .emplace(program_key,
-                        pdf::TrueTypeProgram::Create(TablesOf(raw), PostScriptName(raw)))
+                        pdf::TrueTypeProgram::Create(TablesOf(raw).tables, PostScriptName(raw)))
                .first;
     }
     if (it->second) {

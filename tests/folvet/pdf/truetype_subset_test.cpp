@@ -1,12 +1,16 @@
 // The TrueType subset: kept glyphs and the components of composite glyphs stay byte for
-// byte under their own ids, every other glyph is emptied, and the checksums hold.
+// byte under their own ids, every other glyph is emptied, and the checksums hold. The
+// tables are read in place from font files and from faces of collections.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "folvet/print/pdf/truetype.h"
+#include "sfnt_file.h"
 
 namespace folvet::pdf {
 namespace {
@@ -95,7 +99,7 @@ struct TinyFont {
   FontTables Source() const {
     return [this](const char* tag) {
       auto it = tables.find(tag);
-      return it == tables.end() ? std::string() : it->second;
+      return it == tables.end() ? std::string_view() : std::string_view(it->second);
     };
   }
 };
@@ -174,6 +178,83 @@ TEST(TrueTypeSubset, MetricsComeFromTheTables) {
   EXPECT_EQ(m->num_glyphs, 7);
   EXPECT_EQ(m->AdvanceOf(0), 500);
   EXPECT_EQ(m->AdvanceOf(6), 500) << "glyphs past the last metric take its advance";
+}
+
+TEST(TrueTypeSubset, FontsWithoutOutlinesInGlyfAreNotTrueTypeOutlineFonts) {
+  // Every glyph empty (glyf of no bytes): nothing to embed.
+  TinyFont blank;
+  blank.glyphs.assign(blank.glyphs.size(), std::string());
+  blank.Build();
+  EXPECT_EQ(blank.tables.at("glyf"), "");
+  EXPECT_FALSE(ReadTrueTypeMetrics(blank.Source()).has_value());
+
+  // loca promises more outline bytes than glyf holds.
+  TinyFont short_glyf;
+  short_glyf.tables["glyf"].resize(short_glyf.tables["glyf"].size() - 2);
+  EXPECT_FALSE(ReadTrueTypeMetrics(short_glyf.Source()).has_value());
+
+  TinyFont no_loca;
+  no_loca.tables.erase("loca");
+  EXPECT_FALSE(ReadTrueTypeMetrics(no_loca.Source()).has_value());
+}
+
+FontTables FaceSource(const std::string& file, int index) {
+  auto face = std::make_shared<std::optional<SfntFace>>(SfntFace::Parse(file, index));
+  return [face](const char* tag) { return *face ? (*face)->Table(tag) : std::string_view(); };
+}
+
+TEST(TrueTypeSubset, TablesAreReadInPlaceFromFontFilesAndCollections) {
+  TinyFont first, second;
+  second.glyphs[6] = Simple('z');
+  second.Build();
+  first.tables["name"] = "first face";
+  second.tables["name"] = "second";
+  second.tables["cvt "] = "CVT.";
+  const std::string single = test_support::SfntFile({first.tables});
+  const std::string collection = test_support::SfntFile({first.tables, second.tables});
+
+  const std::optional<SfntFace> alone = SfntFace::Parse(single, 0);
+  ASSERT_TRUE(alone.has_value());
+  EXPECT_EQ(alone->Table("name"), "first face");
+  EXPECT_EQ(alone->Table("glyf"), first.tables.at("glyf"));
+  EXPECT_EQ(alone->Table("cvt "), "") << "a table the face lacks";
+  EXPECT_EQ(alone->Table("cvt"), "") << "short tags end in spaces";
+  const std::string_view glyf = alone->Table("glyf");
+  EXPECT_GE(glyf.data(), single.data());
+  EXPECT_LE(glyf.data() + glyf.size(), single.data() + single.size()) << "a view, not a copy";
+
+  const std::optional<SfntFace> face1 = SfntFace::Parse(collection, 1);
+  ASSERT_TRUE(face1.has_value());
+  EXPECT_EQ(face1->Table("name"), "second");
+  EXPECT_EQ(face1->Table("cvt"), "CVT.");
+  EXPECT_EQ(face1->Table("glyf"), second.tables.at("glyf"));
+  EXPECT_EQ(SfntFace::Parse(collection, 0)->Table("name"), "first face");
+
+  // The subset and the metrics of a face in place are those of its tables.
+  EXPECT_EQ(SubsetTrueType(FaceSource(collection, 1), {3, 6}),
+            SubsetTrueType(second.Source(), {3, 6}));
+  EXPECT_EQ(ReadTrueTypeMetrics(FaceSource(collection, 1))->num_glyphs, 7);
+
+  std::string past_end = single;
+  past_end.resize(past_end.size() - 1);  // the last table runs past the end
+  std::string bad_offset = collection;
+  bad_offset[12 + 4 + 3] = 0x7F;  // face 1's directory far away
+  const struct {
+    const char* what;
+    std::string file;
+    int index;
+  } refused[] = {
+      {"not a font", "plain text, not a font file", 0},
+      {"empty", "", 0},
+      {"a second face of a single font", single, 1},
+      {"a face past the collection's last", collection, 2},
+      {"a negative face", collection, -1},
+      {"a table past the end of the file", past_end, 0},
+      {"a directory past the end of the file", bad_offset, 1},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(SfntFace::Parse(c.file, c.index).has_value()) << c.what;
+  }
 }
 
 }  // namespace
