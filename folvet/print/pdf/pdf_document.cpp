@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace folvet::pdf {
@@ -105,32 +106,28 @@ std::string TextString(const std::string& utf8) {
   return out + ">";
 }
 
-// One zlib stream used again and again: setting up a stream for every page costs more
-// than deflating the page (its quarter megabyte of tables is allocated and cleared).
+// One compressor used again and again: setting one up for every page costs more than
+// deflating the page (its tables are allocated and cleared). Its streams are in zlib's
+// format, which the FlateDecode filter reads.
 class Deflater {
  public:
-  explicit Deflater(int level) { ok_ = deflateInit(&z_, level) == Z_OK; }
-  ~Deflater() {
-    if (ok_) deflateEnd(&z_);
+  explicit Deflater(int level) : compressor_(libdeflate_alloc_compressor(level)) {
+    if (!compressor_) throw std::bad_alloc();
   }
+  ~Deflater() { libdeflate_free_compressor(compressor_); }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
   std::string Pack(const std::string& data) {
-    if (!ok_ || deflateReset(&z_) != Z_OK) return {};
-    std::string out(deflateBound(&z_, static_cast<uLong>(data.size())), '\0');
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z_.avail_in = static_cast<uInt>(data.size());
-    z_.next_out = reinterpret_cast<Bytef*>(out.data());
-    z_.avail_out = static_cast<uInt>(out.size());
-    deflate(&z_, Z_FINISH);
-    out.resize(z_.total_out);
+    std::string out(libdeflate_zlib_compress_bound(compressor_, data.size()), '\0');
+    // Never 0: the buffer holds the bound for this input.
+    out.resize(
+        libdeflate_zlib_compress(compressor_, data.data(), data.size(), out.data(), out.size()));
     return out;
   }
 
  private:
-  z_stream z_{};
-  bool ok_ = false;
+  libdeflate_compressor* const compressor_;
 };
 
 std::string Deflate(const std::string& data, int level) {

@@ -51,13 +51,20 @@ void AppendLiteral(std::string& out, const std::string& bytes);
 // A text string for the document information: "(...)" for plain ASCII, otherwise
 // UTF-16BE with a byte-order mark, as hexadecimal "<FEFF...>".
 std::string TextString(const std::string& utf8);
-// zlib's deflate of `data` (the FlateDecode filter).
+// `data` deflated in zlib's format (the FlateDecode filter), by libdeflate at `level`
+// (1-12; 6 is its default, about zlib's 6 in size).
 std::string Deflate(const std::string& data, int level = 6);
 
-// The level page contents are deflated with. Measured on 100 MB of text (31,718 pages
-// of cell-placed glyphs): level 4 takes about two thirds of the CPU time of level 6 for
-// pages 5.5 % larger; levels 1-3 make them 17-30 % larger.
-inline constexpr int kPageDeflateLevel = 4;
+// The level page contents are deflated with: libdeflate's fastest whose pages stay within
+// 1.1 x the size zlib's level 4 made them. Measured on 100 MB of text on one thread
+// (processor time for all pages, best of 5; zlib 4 in brackets):
+//   ASCII, 31,718 pages:     level 1 1.43 s, 85.7 MB (1.11 x: too large); 2 2.15 s,
+//                            81.2 MB (1.05 x); 3 2.50 s, 77.5 MB; 4 2.63 s, 75.8 MB
+//                            [3.88 s, 77.0 MB]
+//   Shift-JIS, 33,343 pages: level 1 0.91 s, 60.1 MB; 2 1.39 s, 59.6 MB (1.01 x);
+//                            4 1.51 s, 59.0 MB [2.48 s, 58.9 MB]
+// Level 2 takes 55-56 % of zlib 4's time (zlib's level 6: 6.39 s and 3.48 s).
+inline constexpr int kPageDeflateLevel = 2;
 
 class DeflateWorkers;
 

@@ -48,6 +48,39 @@ TEST(PdfSyntax, NumbersAndStrings) {
   EXPECT_EQ(TextString("\xE6\x97"), "<FEFFFFFDFFFD>") << "a cut sequence: one mark a byte";
 }
 
+// Every stream the writer deflates is read by zlib's inflate, as PDF readers do, back to
+// the very bytes given: at the pages' level and at the level of the other streams.
+TEST(PdfDeflate, StreamsInflateWithZlibToTheirData) {
+  std::string binary(300000, '\0');
+  unsigned state = 12345;
+  for (char& c : binary) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 23);
+  std::string page;
+  for (int i = 0; page.size() < 2000000; ++i)
+    page += "BT 1 0 0 1 " + std::to_string(i) + " 700 Tm <0041> Tj ET\n";
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {{"empty", ""},
+               {"short", "q Q"},
+               {"large page", page},
+               {"binary", binary},
+               {"zeros", std::string(1 << 20, '\0')}};
+  for (const auto& c : cases) {
+    for (int level : {kPageDeflateLevel, 6}) {
+      const std::string packed = level == 6 ? Deflate(c.data) : Deflate(c.data, level);
+      ASSERT_FALSE(packed.empty()) << c.name;
+      std::string out(c.data.size() + 1, '\0');
+      uLongf size = out.size();
+      ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                           reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+                Z_OK)
+          << c.name << " at level " << level;
+      out.resize(size);
+      EXPECT_TRUE(out == c.data) << c.name << " at level " << level;
+    }
+  }
+}
+
 // Reads the finished file at `path` into *pdf (and removes it), then checks its end:
 // startxref points at a table from object 0 whose every entry
 // in use lands on "id 0 obj"; gives the table's size in *count (0 on failure) and the
