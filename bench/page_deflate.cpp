@@ -2,8 +2,11 @@
 // Folvet's writer made (a stream whose dictionary holds only /Filter and /Length),
 // inflates them, then deflates each page again on one thread with one reused stream, at
 // each level given (default 6), as a writer without threads would. Prints per level the
-// wall and processor seconds (best of --runs) and the bytes the pages take.
+// wall and processor seconds (best of --runs) and the bytes the pages take. A level
+// written "ldN" is libdeflate's level N (one reused compressor, zlib format), the
+// compressor the writer uses, for choosing its level.
 //   bench_page_deflate FILE.pdf [LEVEL...] [--runs N]
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -56,7 +59,7 @@ std::vector<std::string> PageContents(const std::string& pdf) {
 
 int main(int argc, char** argv) {
   std::string path;
-  std::vector<int> levels;
+  std::vector<std::string> levels;
   int runs = 3;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
@@ -64,14 +67,14 @@ int main(int argc, char** argv) {
     } else if (path.empty()) {
       path = argv[i];
     } else {
-      levels.push_back(std::atoi(argv[i]));
+      levels.push_back(argv[i]);
     }
   }
   if (path.empty()) {
     std::fprintf(stderr, "usage: bench_page_deflate FILE.pdf [LEVEL...] [--runs N]\n");
     return 2;
   }
-  if (levels.empty()) levels.push_back(6);
+  if (levels.empty()) levels.push_back("6");
   std::ifstream in(path, std::ios::binary);
   const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::vector<std::string> pages = PageContents(pdf);
@@ -79,34 +82,50 @@ int main(int argc, char** argv) {
   for (const std::string& p : pages) raw += p.size();
   std::printf("pages %zu, content %zu bytes\n", pages.size(), raw);
   std::string out(1 << 20, '\0');
-  for (int level : levels) {
+  for (const std::string& name : levels) {
+    const bool libdeflate = name.compare(0, 2, "ld") == 0;
+    const int level = std::atoi(name.c_str() + (libdeflate ? 2 : 0));
     double best_wall = 0, best_cpu = 0;
     std::size_t packed = 0;
     for (int run = 0; run < runs; ++run) {
       const auto wall = std::chrono::steady_clock::now();
       const double cpu = CpuSeconds();
-      z_stream z{};
-      deflateInit(&z, level);
       packed = 0;
-      for (const std::string& p : pages) {
-        deflateReset(&z);
-        if (out.size() < deflateBound(&z, p.size())) out.resize(deflateBound(&z, p.size()));
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.data()));
-        z.avail_in = static_cast<uInt>(p.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, Z_FINISH);
-        packed += z.total_out;
+      if (libdeflate) {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+        if (!c) {
+          std::fprintf(stderr, "libdeflate has no level %d\n", level);
+          return 2;
+        }
+        for (const std::string& p : pages) {
+          const std::size_t bound = libdeflate_zlib_compress_bound(c, p.size());
+          if (out.size() < bound) out.resize(bound);
+          packed += libdeflate_zlib_compress(c, p.data(), p.size(), out.data(), out.size());
+        }
+        libdeflate_free_compressor(c);
+      } else {
+        z_stream z{};
+        deflateInit(&z, level);
+        for (const std::string& p : pages) {
+          deflateReset(&z);
+          if (out.size() < deflateBound(&z, p.size())) out.resize(deflateBound(&z, p.size()));
+          z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.data()));
+          z.avail_in = static_cast<uInt>(p.size());
+          z.next_out = reinterpret_cast<Bytef*>(out.data());
+          z.avail_out = static_cast<uInt>(out.size());
+          deflate(&z, Z_FINISH);
+          packed += z.total_out;
+        }
+        deflateEnd(&z);
       }
-      deflateEnd(&z);
       const double w =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
       const double c = CpuSeconds() - cpu;
       if (run == 0 || w < best_wall) best_wall = w;
       if (run == 0 || c < best_cpu) best_cpu = c;
     }
-    std::printf("level %d: %.3f s wall, %.3f s cpu, %zu bytes\n", level, best_wall, best_cpu,
-                packed);
+    std::printf("%s %s: %.3f s wall, %.3f s cpu, %zu bytes\n", libdeflate ? "libdeflate" : "level",
+                libdeflate ? name.c_str() + 2 : name.c_str(), best_wall, best_cpu, packed);
   }
   return 0;
 }

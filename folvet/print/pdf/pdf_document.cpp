@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace folvet::pdf {
@@ -105,32 +106,28 @@ std::string TextString(const std::string& utf8) {
   return out + ">";
 }
 
-// One zlib stream used again and again: setting up a stream for every page costs more
-// than deflating the page (its quarter megabyte of tables is allocated and cleared).
+// One compressor used again and again: setting one up for every page costs more than
+// deflating the page (its tables are allocated and cleared). Its streams are in zlib's
+// format, which the FlateDecode filter reads.
 class Deflater {
  public:
-  explicit Deflater(int level) { ok_ = deflateInit(&z_, level) == Z_OK; }
-  ~Deflater() {
-    if (ok_) deflateEnd(&z_);
+  explicit Deflater(int level) : compressor_(libdeflate_alloc_compressor(level)) {
+    if (!compressor_) throw std::bad_alloc();
   }
+  ~Deflater() { libdeflate_free_compressor(compressor_); }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
   std::string Pack(const std::string& data) {
-    if (!ok_ || deflateReset(&z_) != Z_OK) return {};
-    std::string out(deflateBound(&z_, static_cast<uLong>(data.size())), '\0');
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z_.avail_in = static_cast<uInt>(data.size());
-    z_.next_out = reinterpret_cast<Bytef*>(out.data());
-    z_.avail_out = static_cast<uInt>(out.size());
-    deflate(&z_, Z_FINISH);
-    out.resize(z_.total_out);
+    std::string out(libdeflate_zlib_compress_bound(compressor_, data.size()), '\0');
+    // Never 0: the buffer holds the bound for this input.
+    out.resize(
+        libdeflate_zlib_compress(compressor_, data.data(), data.size(), out.data(), out.size()));
     return out;
   }
 
  private:
-  z_stream z_{};
-  bool ok_ = false;
+  libdeflate_compressor* const compressor_;
 };
 
 std::string Deflate(const std::string& data, int level) {
@@ -202,6 +199,48 @@ class DeflateWorkers {
   std::vector<std::thread> threads_;
 };
 
+void ObjectOffsets::Put(std::uint64_t value) {
+  for (; value >= 0x80; value >>= 7) in_order_.push_back(static_cast<unsigned char>(value | 0x80));
+  in_order_.push_back(static_cast<unsigned char>(value));
+}
+
+void ObjectOffsets::Set(int id, std::uint64_t offset) {
+  if (id > last_id_ && offset >= last_offset_) {
+    Put(static_cast<std::uint64_t>(id - last_id_));
+    Put(offset - last_offset_);
+    last_id_ = id;
+    last_offset_ = offset;
+  } else {
+    out_of_order_[id] = offset;
+  }
+}
+
+void ObjectOffsets::Clear() {
+  count_ = 0;
+  last_id_ = 0;
+  last_offset_ = 0;
+  in_order_.clear();
+  in_order_.shrink_to_fit();
+  out_of_order_.clear();
+}
+
+void PageIds::push_back(int id) {
+  ++size_;
+  if (!runs_.empty()) {
+    Run& run = runs_.back();
+    if (run.count == 1 && id > run.first) {
+      run.step = id - run.first;
+      run.count = 2;
+      return;
+    }
+    if (id == run.first + run.count * run.step) {
+      ++run.count;
+      return;
+    }
+  }
+  runs_.push_back({id, 1, 1});
+}
+
 PdfDocument::PdfDocument() = default;
 
 PdfDocument::~PdfDocument() {
@@ -216,7 +255,7 @@ platform::Status PdfDocument::Open(const std::string& path) {
   path_ = path;
   offset_ = 0;
   write_failed_ = false;
-  offsets_.clear();
+  offsets_.Clear();
   pages_.clear();
   // The binary comment tells transfer programs that the file is not plain text.
   Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
@@ -238,12 +277,11 @@ void PdfDocument::Write(const std::string& bytes) {
 }
 
 int PdfDocument::NewObject() {
-  offsets_.push_back(0);
-  return static_cast<int>(offsets_.size());
+  return offsets_.Add();
 }
 
 void PdfDocument::BeginObject(int id) {
-  offsets_[static_cast<std::size_t>(id - 1)] = offset_;
+  offsets_.Set(id, offset_);
   Write(std::to_string(id) + " 0 obj\n");
 }
 
@@ -305,22 +343,27 @@ void PdfDocument::WritePendingPages(std::size_t most_left) {
   if (wrote && file_ && std::fflush(file_) != 0) write_failed_ = true;
 }
 
-platform::Status PdfDocument::Finish(const std::string& title, const std::string& creator) {
-  if (!file_) return platform::Status::Error("no PDF file is open");
-  WritePendingPages(0);
-  std::string kids;
-  kids.reserve(pages_.size() * 8);
-  for (int id : pages_) kids += std::to_string(id) + " 0 R ";
-  WriteObject(pages_id_,
-              "<</Type/Pages/Count " + std::to_string(pages_.size()) + "/Kids[" + kids + "]>>");
-  const int catalog = NewObject();
-  WriteObject(catalog, "<</Type/Catalog/Pages " + std::to_string(pages_id_) + " 0 R>>");
-  const int info = NewObject();
-  WriteObject(info, "<</Title " + TextString(title) + "/Creator " + TextString(creator) +
-                        "/Producer " + TextString(creator) + ">>");
-  const std::uint64_t xref = offset_;
-  std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::uint64_t at : offsets_) {
+// Pieces of the page tree and the cross-reference table go to the file at this size.
+constexpr std::size_t kPieceBytes = 4096;
+
+void PdfDocument::WritePageTree() {
+  BeginObject(pages_id_);
+  std::string piece = "<</Type/Pages/Count " + std::to_string(pages_.size()) + "/Kids[";
+  pages_.ForEach([&](int id) {
+    piece += std::to_string(id);
+    piece += " 0 R ";
+    if (piece.size() >= kPieceBytes) {
+      Write(piece);
+      piece.clear();
+    }
+  });
+  piece += "]>>\nendobj\n";
+  Write(piece);
+}
+
+void PdfDocument::WriteCrossReference() {
+  std::string piece = "xref\n0 " + std::to_string(offsets_.count() + 1) + "\n0000000000 65535 f \n";
+  offsets_.ForEach([&](int, std::uint64_t at) {
     char entry[32];
     // An object reserved but never written reads as free.
     if (at == 0) {
@@ -328,10 +371,27 @@ platform::Status PdfDocument::Finish(const std::string& title, const std::string
     } else {
       std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(at));
     }
-    table += entry;
-  }
-  Write(table);
-  Write("trailer\n<</Size " + std::to_string(offsets_.size() + 1) + "/Root " +
+    piece += entry;
+    if (piece.size() >= kPieceBytes) {
+      Write(piece);
+      piece.clear();
+    }
+  });
+  Write(piece);
+}
+
+platform::Status PdfDocument::Finish(const std::string& title, const std::string& creator) {
+  if (!file_) return platform::Status::Error("no PDF file is open");
+  WritePendingPages(0);
+  WritePageTree();
+  const int catalog = NewObject();
+  WriteObject(catalog, "<</Type/Catalog/Pages " + std::to_string(pages_id_) + " 0 R>>");
+  const int info = NewObject();
+  WriteObject(info, "<</Title " + TextString(title) + "/Creator " + TextString(creator) +
+                        "/Producer " + TextString(creator) + ">>");
+  const std::uint64_t xref = offset_;
+  WriteCrossReference();
+  Write("trailer\n<</Size " + std::to_string(offsets_.count() + 1) + "/Root " +
         std::to_string(catalog) + " 0 R/Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
         std::to_string(xref) + "\n%%EOF\n");
   // On the disk before anyone renames it into place.

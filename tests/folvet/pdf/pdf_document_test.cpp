@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "folvet/print/pdf/pdf_document.h"
 
@@ -45,6 +48,78 @@ TEST(PdfSyntax, NumbersAndStrings) {
   EXPECT_EQ(TextString("\xE6\x97"), "<FEFFFFFDFFFD>") << "a cut sequence: one mark a byte";
 }
 
+// Every stream the writer deflates is read by zlib's inflate, as PDF readers do, back to
+// the very bytes given: at the pages' level and at the level of the other streams.
+TEST(PdfDeflate, StreamsInflateWithZlibToTheirData) {
+  std::string binary(300000, '\0');
+  unsigned state = 12345;
+  for (char& c : binary) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 23);
+  std::string page;
+  for (int i = 0; page.size() < 2000000; ++i)
+    page += "BT 1 0 0 1 " + std::to_string(i) + " 700 Tm <0041> Tj ET\n";
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {{"empty", ""},
+               {"short", "q Q"},
+               {"large page", page},
+               {"binary", binary},
+               {"zeros", std::string(1 << 20, '\0')}};
+  for (const auto& c : cases) {
+    for (int level : {kPageDeflateLevel, 6}) {
+      const std::string packed = level == 6 ? Deflate(c.data) : Deflate(c.data, level);
+      ASSERT_FALSE(packed.empty()) << c.name;
+      std::string out(c.data.size() + 1, '\0');
+      uLongf size = out.size();
+      ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                           reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+                Z_OK)
+          << c.name << " at level " << level;
+      out.resize(size);
+      EXPECT_TRUE(out == c.data) << c.name << " at level " << level;
+    }
+  }
+}
+
+// Reads the finished file at `path` into *pdf (and removes it), then checks its end:
+// startxref points at a table from object 0 whose every entry
+// in use lands on "id 0 obj"; gives the table's size in *count (0 on failure) and the
+// numbers of its free entries after object 0 (objects never written) in *free.
+void ReadCrossReference(const std::string& path, std::string* file, int* count,
+                        std::vector<int>* free) {
+  *file = ReadAll(path);
+  std::remove(path.c_str());
+  const std::string& pdf = *file;
+  *count = 0;
+  free->clear();
+  ASSERT_EQ(pdf.rfind("%%EOF\n"), pdf.size() - 6);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("startxref\n(\\d+)\n")));
+  const std::size_t xref = std::stoul(m[1]);
+  ASSERT_EQ(pdf.compare(xref, 5, "xref\n"), 0);
+  std::istringstream table(pdf.substr(xref + 5));
+  int first = -1, size = 0;
+  table >> first >> size;
+  ASSERT_EQ(first, 0);
+  std::string line;
+  std::getline(table, line);
+  for (int id = 0; id < size; ++id) {
+    char entry[21];
+    table.read(entry, 20);
+    const std::string e(entry, 20);
+    if (id == 0 || e == "0000000000 65535 f \n") {
+      EXPECT_EQ(e, "0000000000 65535 f \n") << "object " << id;
+      if (id != 0) free->push_back(id);
+      continue;
+    }
+    ASSERT_EQ(e.substr(10), " 00000 n \n") << "object " << id;
+    const std::size_t at = std::stoul(e.substr(0, 10));
+    const std::string head = std::to_string(id) + " 0 obj\n";
+    EXPECT_EQ(pdf.compare(at, head.size(), head), 0) << "object " << id << " at " << at;
+  }
+  *count = size;
+}
+
 TEST(PdfDocumentFile, CrossReferenceOffsetsLandOnTheirObjects) {
   const std::string path = TempPath("xref.pdf");
   {
@@ -59,33 +134,12 @@ TEST(PdfDocumentFile, CrossReferenceOffsetsLandOnTheirObjects) {
     EXPECT_EQ(doc.page_count(), 2);
     ASSERT_TRUE(doc.Finish("メモ (1).txt", "Folvet").ok());
   }
-  const std::string pdf = ReadAll(path);
-  std::remove(path.c_str());
-  ASSERT_EQ(pdf.rfind("%%EOF\n"), pdf.size() - 6);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(pdf, m, std::regex("startxref\n(\\d+)\n")));
-  const std::size_t xref = std::stoul(m[1]);
-  ASSERT_EQ(pdf.compare(xref, 5, "xref\n"), 0);
-  std::istringstream table(pdf.substr(xref + 5));
-  int first = -1, count = 0;
-  table >> first >> count;
-  ASSERT_EQ(first, 0);
+  std::string pdf;
+  int count = 0;
+  std::vector<int> free;
+  ASSERT_NO_FATAL_FAILURE(ReadCrossReference(path, &pdf, &count, &free));
   ASSERT_GT(count, 6);
-  std::string line;
-  std::getline(table, line);
-  for (int id = 0; id < count; ++id) {
-    char entry[21];
-    table.read(entry, 20);
-    const std::string e(entry, 20);
-    if (id == 0) {
-      EXPECT_EQ(e, "0000000000 65535 f \n");
-      continue;
-    }
-    ASSERT_EQ(e.substr(10), " 00000 n \n") << "object " << id;
-    const std::size_t at = std::stoul(e.substr(0, 10));
-    const std::string head = std::to_string(id) + " 0 obj\n";
-    EXPECT_EQ(pdf.compare(at, head.size(), head), 0) << "object " << id << " at " << at;
-  }
+  EXPECT_TRUE(free.empty());
   EXPECT_NE(pdf.find("/Size " + std::to_string(count)), std::string::npos);
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_NE(pdf.find("/Title <FEFF"), std::string::npos);
@@ -137,6 +191,97 @@ TEST(PdfDocumentFile, PagesDeflatedOnWorkersArriveInOrderWhileTheJobRuns) {
   }
   EXPECT_EQ(expected, kPages);
   EXPECT_NE(pdf.find("/Count " + std::to_string(kPages)), std::string::npos);
+}
+
+// The index the end of the file is written from: offsets past 4 GB, objects written
+// after higher numbers, numbers never written; page numbers with breaks in their step.
+TEST(PdfDocumentIndex, OffsetsAndPageNumbersComeBackAsGiven) {
+  const std::pair<int, std::uint64_t> sets[] = {{2, 15},
+                                                {3, 200},
+                                                {4, 70000},
+                                                {7, 4294967290ULL},
+                                                {8, 4294967296ULL + 9},
+                                                {1, 5000000000ULL},
+                                                {5, 6000000000ULL},
+                                                {10, 9999999999ULL},
+                                                {9, 9999999990ULL}};
+  ObjectOffsets offsets;
+  for (int i = 0; i < 11; ++i) offsets.Add();
+  for (const auto& [id, at] : sets) offsets.Set(id, at);
+  std::map<int, std::uint64_t> expected;
+  for (const auto& [id, at] : sets) expected[id] = at;
+  int seen = 0;
+  offsets.ForEach([&](int id, std::uint64_t at) {
+    EXPECT_EQ(id, ++seen);
+    const auto it = expected.find(id);
+    EXPECT_EQ(at, it == expected.end() ? 0 : it->second) << "object " << id;
+  });
+  EXPECT_EQ(seen, 11);
+
+  const std::vector<int> ids = {3, 5, 7, 9, 10, 11, 20, 22, 100, 101, 102, 104, 106, 4000};
+  PageIds pages;
+  for (int id : ids) pages.push_back(id);
+  std::vector<int> back;
+  pages.ForEach([&](int id) { back.push_back(id); });
+  EXPECT_EQ(back, ids);
+  EXPECT_EQ(pages.size(), ids.size());
+}
+
+// A job of thousands of pages with objects made between them: an image-like stream
+// written at once while pages still wait for their contents, fonts reserved on the way
+// and written at the end, one number never written. The page tree and the table are
+// longer than the pieces they are written in and must still list everything in order.
+TEST(PdfDocumentFile, ThousandsOfPagesWithObjectsBetweenThemReadBackWhole) {
+  const std::string path = TempPath("many.pdf");
+  constexpr int kPages = 3000;
+  int unused = 0;
+  {
+    PdfDocument doc;
+    ASSERT_TRUE(doc.Open(path).ok());
+    const int resources = doc.NewObject();
+    std::vector<int> fonts;
+    for (int i = 0; i < kPages; ++i) {
+      if (i % 97 == 50) doc.WriteStream(doc.NewObject(), "/Subtype/Image", std::string(300, 'i'));
+      if (i % 500 == 7) fonts.push_back(doc.NewObject());
+      if (i == 1234) unused = doc.NewObject();
+      doc.AddPage(100, 100, "% page " + std::to_string(i), resources);
+    }
+    for (int font : fonts) doc.WriteObject(font, "<</Type/Font>>");
+    doc.WriteObject(resources, "<<>>");
+    EXPECT_EQ(doc.page_count(), kPages);
+    ASSERT_TRUE(doc.Finish("t", "Folvet").ok());
+  }
+  std::string pdf;
+  int count = 0;
+  std::vector<int> free;
+  ASSERT_NO_FATAL_FAILURE(ReadCrossReference(path, &pdf, &count, &free));
+  EXPECT_GT(count, 2 * kPages);
+  EXPECT_EQ(free, std::vector<int>{unused});
+  EXPECT_NE(pdf.find("/Size " + std::to_string(count) + "/"), std::string::npos);
+
+  // The Kids are the page objects in the order they were written, which is page order.
+  std::vector<int> written;
+  static const char kPage[] = " 0 obj\n<</Type/Page/";
+  for (std::size_t at = pdf.find(kPage); at != std::string::npos; at = pdf.find(kPage, at + 1)) {
+    const std::size_t line = pdf.rfind('\n', at) + 1;
+    written.push_back(std::stoi(pdf.substr(line, at - line)));
+  }
+  ASSERT_EQ(written.size(), std::size_t{kPages});
+  static const char kTree[] = "<</Type/Pages/Count ";
+  const std::size_t tree = pdf.find(kTree);
+  ASSERT_NE(tree, std::string::npos);
+  std::istringstream root(pdf.substr(tree + sizeof kTree - 1));
+  int pages = 0;
+  std::string kids_open;
+  root >> pages;
+  EXPECT_EQ(pages, kPages);
+  std::getline(root, kids_open, '[');
+  EXPECT_EQ(kids_open, "/Kids");
+  std::vector<int> listed;
+  int id = 0, generation = 0;
+  std::string r;
+  while (root >> id >> generation >> r && r == "R") listed.push_back(id);
+  EXPECT_EQ(listed, written);
 }
 
 TEST(PdfDocumentFile, FailuresToWriteAreReported) {
