@@ -168,6 +168,9 @@ class LaneJob {
     };
     std::deque<Done> done;
     std::thread thread;
+    // The lane waits for room here (a thread is woken only when someone waits).
+    std::unique_ptr<std::condition_variable> room = std::make_unique<std::condition_variable>();
+    bool waiting_for_room = false;
   };
 
   LaneJob(std::vector<Lane> lanes, const PrintInfo& info)
@@ -191,11 +194,16 @@ class LaneJob {
   std::optional<std::function<bool()>> Next(long long index) {
     Lane& lane = lanes_[static_cast<std::size_t>(index % static_cast<long long>(lanes_.size()))];
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&lane] { return !lane.done.empty(); });
+    if (lane.done.empty()) {
+      waiting_on_ = &lane;
+      ready_.wait(lock, [&lane] { return !lane.done.empty(); });
+      waiting_on_ = nullptr;
+    }
     Lane::Done done = std::move(lane.done.front());
     lane.done.pop_front();
+    const bool wake = lane.waiting_for_room;
     lock.unlock();
-    changed_.notify_all();
+    if (wake) lane.room->notify_one();
     if (!done.drawn) {
       lane.drawer->ReportFailure();
       return std::nullopt;
@@ -208,7 +216,7 @@ class LaneJob {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    for (Lane& lane : lanes_) lane.room->notify_all();
     for (Lane& lane : lanes_) {
       if (lane.thread.joinable()) lane.thread.join();
     }
@@ -223,7 +231,11 @@ class LaneJob {
     for (long long i = static_cast<long long>(k); i < loop_.count; i += step) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || lane.done.size() < kAhead; });
+        if (!stop_ && lane.done.size() >= kAhead) {
+          lane.waiting_for_room = true;
+          lane.room->wait(lock, [&] { return stop_ || lane.done.size() < kAhead; });
+          lane.waiting_for_room = false;
+        }
         if (stop_) return;
       }
       PrintInfo info = info_;
@@ -231,11 +243,13 @@ class LaneJob {
       lane.lane->StartPage(i);
       const bool drawn = lane.drawer->Draw(lane.lane->Dc(), info);
       std::function<bool()> commit = lane.lane->EndPage();
+      bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         lane.done.push_back({drawn, std::move(commit)});
+        wake = waiting_on_ == &lane;
       }
-      changed_.notify_all();
+      if (wake) ready_.notify_one();
       if (!drawn) return;
     }
   }
@@ -244,7 +258,8 @@ class LaneJob {
   const PrintInfo info_;
   const PageLoop loop_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable ready_;  // the job's thread waits here for lane *waiting_on_
+  Lane* waiting_on_ = nullptr;
   bool stop_ = false;
 };
 
