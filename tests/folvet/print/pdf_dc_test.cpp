@@ -17,6 +17,7 @@
 #include "folvet/print/qt/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"
 #include "pdf_objects.h"
+#include "platform/qt/image_loader.h"
 #include "print_test_support.h"
 
 namespace folvet {
@@ -502,6 +503,59 @@ TEST_F(PdfDcTest, LanesKeepWhatTheEarliestPageDecidedOrSayTheyCannot) {
     ASSERT_TRUE(dc.Finish("job").ok());
     print_testing::ExpectSameObjects(QString::fromStdString(serial), QString::fromStdString(lanes));
   }
+}
+
+}  // namespace
+}  // namespace folvet
+
+namespace folvet {
+namespace {
+
+// A picture goes into the file with the page that shows it, under that page's own
+// name, whichever context drew the page.
+TEST_F(PdfDcTest, PicturesGoWithThePagesThatShowThem) {
+  auto page = [](PdfDc& dc, long long order, QSize size) {
+    dc.StartPage(order);
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+    QImage pixels(size, QImage::Format_RGB32);
+    pixels.fill(order == 0 ? Qt::red : Qt::blue);
+    dc.StretchBlt({100, -100, 500, -400}, platform::QtPicture(pixels));
+    dc.EndPage();
+  };
+  const std::string serial = dir.filePath("serial.pdf").toStdString();
+  {
+    pdf::PdfDocument doc;
+    ASSERT_TRUE(doc.Open(serial).ok());
+    PdfDc dc(&doc, kPage, kPrintable);
+    page(dc, 0, {4, 3});
+    page(dc, 1, {5, 2});
+    ASSERT_TRUE(dc.Finish("job").ok());
+  }
+  const std::string lanes = dir.filePath("lanes.pdf").toStdString();
+  {
+    pdf::PdfDocument doc;
+    ASSERT_TRUE(doc.Open(lanes).ok());
+    PdfDc dc(&doc, kPage, kPrintable);
+    std::unique_ptr<PdfDc> lane0 = dc.NewLane(), lane1 = dc.NewLane();
+    page(*lane1, 1, {5, 2});
+    page(*lane0, 0, {4, 3});
+    dc.AddPage(lane0->TakePage());
+    dc.AddPage(lane1->TakePage());
+    ASSERT_TRUE(dc.Finish("job").ok());
+  }
+  print_testing::ExpectSameObjects(QString::fromStdString(serial), QString::fromStdString(lanes));
+  // "page num type width height ...": the 4 x 3 picture on page 1, the 5 x 2 one on page 2.
+  const QStringList rows =
+      QString::fromStdString(RunBoth("pdfimages", {"-list", QString::fromStdString(lanes)}).out)
+          .split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 4) << rows.join('\n').toStdString();
+  QStringList shown;
+  for (int i = 2; i < rows.size(); ++i) {
+    const QStringList cols = rows[i].split(' ', Qt::SkipEmptyParts);
+    shown << cols[0] + ":" + cols[3] + "x" + cols[4];
+  }
+  EXPECT_EQ(shown, (QStringList{"1:4x3", "2:5x2"}));
 }
 
 }  // namespace
