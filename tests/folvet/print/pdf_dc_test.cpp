@@ -17,6 +17,7 @@
 #include "folvet/print/qt/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"
 #include "pdf_objects.h"
+#include "platform/qt/image_loader.h"
 #include "print_test_support.h"
 
 namespace folvet {
@@ -451,22 +452,56 @@ TEST_F(PdfDcTest, UnderlineStrikeOutAndColourShow) {
 namespace folvet {
 namespace {
 
+// Pages 0 and 1 drawn by `page` twice: page after page on the document's own context
+// (`serial`), and on two lanes of it, page 1 first when `page_1_first` (`lanes`, written
+// only when the lanes agree).
+struct TwoWays {
+  std::string serial, lanes;
+  bool lanes_agree = false;
+};
+TwoWays DrawTwoWays(const QTemporaryDir& dir, bool page_1_first,
+                    const std::function<void(PdfDc&, long long order)>& page) {
+  auto draw = [&page](PdfDc& dc, long long order) {
+    dc.StartPage(order);
+    dc.SetMapMode(platform::MapMode::kLoMetric);
+    dc.SetViewportOrg({0, 0});
+    page(dc, order);
+    dc.EndPage();
+  };
+  TwoWays out;
+  out.serial = dir.filePath("serial.pdf").toStdString();
+  {
+    pdf::PdfDocument doc;
+    EXPECT_TRUE(doc.Open(out.serial).ok());
+    PdfDc dc(&doc, kPage, kPrintable);
+    draw(dc, 0);
+    draw(dc, 1);
+    EXPECT_FALSE(dc.needs_one_thread());
+    EXPECT_TRUE(dc.Finish("job").ok());
+  }
+  out.lanes = dir.filePath("lanes.pdf").toStdString();
+  pdf::PdfDocument doc;
+  EXPECT_TRUE(doc.Open(out.lanes).ok());
+  PdfDc dc(&doc, kPage, kPrintable);
+  std::unique_ptr<PdfDc> lane0 = dc.NewLane(), lane1 = dc.NewLane();
+  if (page_1_first) draw(*lane1, 1);
+  draw(*lane0, 0);
+  if (!page_1_first) draw(*lane1, 1);
+  out.lanes_agree = !dc.needs_one_thread();
+  if (!out.lanes_agree) return out;
+  dc.AddPage(lane0->TakePage());
+  dc.AddPage(lane1->TakePage());
+  EXPECT_TRUE(dc.Finish("job").ok());
+  return out;
+}
+
 // Pages laid out by lanes in any order give the document what a job drawn page after
 // page gives it: the glyph's width is the one of the earliest page in job order. When a
 // lane has drawn a page with another width than an earlier page turns out to give, the
 // context says that the job must be drawn again on one thread.
 TEST_F(PdfDcTest, LanesKeepWhatTheEarliestPageDecidedOrSayTheyCannot) {
-  // "A" in a cell of `cells` on page `order`.
-  auto page = [](PdfDc& dc, long long order, int cells) {
-    dc.StartPage(order);
-    dc.SetMapMode(platform::MapMode::kLoMetric);
-    dc.SetViewportOrg({0, 0});
-    dc.SelectFont(Font("ＭＳ ゴシック", 10));
-    dc.DrawGlyphRun({{"A", CellRect(0, 0, cells)}, {"日", CellRect(0, cells, 2)}});
-    dc.EndPage();
-  };
   const struct {
-    int first_cells, second_cells;  // of pages 0 and 1
+    int first_cells, second_cells;  // of "A" on pages 0 and 1
     bool page_1_first;              // page 1 is laid out before page 0
     bool agree;
   } cases[] = {
@@ -476,32 +511,41 @@ TEST_F(PdfDcTest, LanesKeepWhatTheEarliestPageDecidedOrSayTheyCannot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.first_cells << c.second_cells << c.page_1_first);
-    // Page after page on the document's own context.
-    const std::string serial = dir.filePath("serial.pdf").toStdString();
-    {
-      pdf::PdfDocument doc;
-      ASSERT_TRUE(doc.Open(serial).ok());
-      PdfDc dc(&doc, kPage, kPrintable);
-      page(dc, 0, c.first_cells);
-      page(dc, 1, c.second_cells);
-      EXPECT_FALSE(dc.needs_one_thread());
-      ASSERT_TRUE(dc.Finish("job").ok());
-    }
-    const std::string lanes = dir.filePath("lanes.pdf").toStdString();
-    pdf::PdfDocument doc;
-    ASSERT_TRUE(doc.Open(lanes).ok());
-    PdfDc dc(&doc, kPage, kPrintable);
-    std::unique_ptr<PdfDc> lane0 = dc.NewLane(), lane1 = dc.NewLane();
-    if (c.page_1_first) page(*lane1, 1, c.second_cells);
-    page(*lane0, 0, c.first_cells);
-    if (!c.page_1_first) page(*lane1, 1, c.second_cells);
-    EXPECT_EQ(dc.needs_one_thread(), !c.agree);
+    const TwoWays pdfs = DrawTwoWays(dir, c.page_1_first, [&c](PdfDc& dc, long long order) {
+      const int cells = order == 0 ? c.first_cells : c.second_cells;
+      dc.SelectFont(Font("ＭＳ ゴシック", 10));
+      dc.DrawGlyphRun({{"A", CellRect(0, 0, cells)}, {"日", CellRect(0, cells, 2)}});
+    });
+    EXPECT_EQ(pdfs.lanes_agree, c.agree);
     if (!c.agree) continue;
-    dc.AddPage(lane0->TakePage());
-    dc.AddPage(lane1->TakePage());
-    ASSERT_TRUE(dc.Finish("job").ok());
-    print_testing::ExpectSameObjects(QString::fromStdString(serial), QString::fromStdString(lanes));
+    print_testing::ExpectSameObjects(QString::fromStdString(pdfs.serial),
+                                     QString::fromStdString(pdfs.lanes));
   }
+}
+
+// A picture goes into the file with the page that shows it, under that page's own
+// name, whichever context drew the page.
+TEST_F(PdfDcTest, PicturesGoWithThePagesThatShowThem) {
+  const TwoWays pdfs = DrawTwoWays(dir, true, [](PdfDc& dc, long long order) {
+    QImage pixels(order == 0 ? QSize(4, 3) : QSize(5, 2), QImage::Format_RGB32);
+    pixels.fill(order == 0 ? Qt::red : Qt::blue);
+    dc.StretchBlt({100, -100, 500, -400}, platform::QtPicture(pixels));
+  });
+  ASSERT_TRUE(pdfs.lanes_agree);
+  print_testing::ExpectSameObjects(QString::fromStdString(pdfs.serial),
+                                   QString::fromStdString(pdfs.lanes));
+  // "page num type width height ...": the 4 x 3 picture on page 1, the 5 x 2 one on page 2.
+  const QStringList rows =
+      QString::fromStdString(
+          RunBoth("pdfimages", {"-list", QString::fromStdString(pdfs.lanes)}).out)
+          .split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 4) << rows.join('\n').toStdString();
+  QStringList shown;
+  for (int i = 2; i < rows.size(); ++i) {
+    const QStringList cols = rows[i].split(' ', Qt::SkipEmptyParts);
+    shown << cols[0] + ":" + cols[3] + "x" + cols[4];
+  }
+  EXPECT_EQ(shown, (QStringList{"1:4x3", "2:5x2"}));
 }
 
 }  // namespace
