@@ -87,8 +87,7 @@ std::vector<FontFile> FilesOf(const QRawFont& raw) {
 class CopiedTables {
  public:
   explicit CopiedTables(const QRawFont& raw) {
-    for (const char* tag :
-         {"head", "hhea", "maxp", "hmtx", "post", "glyf", "loca", "cvt ", "fpgm", "prep"}) {
+    for (const char* tag : kWriterTableTags) {
       tables_.emplace(tag, raw.fontTable(tag));
     }
   }

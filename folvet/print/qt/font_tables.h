@@ -22,4 +22,8 @@ struct FontTableSource {
 
 FontTableSource TablesOf(const QRawFont& raw);
 
+// The tables a TrueType program and its subset read: all a font without a file keeps.
+inline constexpr const char* kWriterTableTags[] = {"head", "hhea", "maxp", "hmtx", "post",
+                                                   "glyf", "loca", "cvt ", "fpgm", "prep"};
+
 }  // namespace folvet

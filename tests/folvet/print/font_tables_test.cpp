@@ -116,7 +116,14 @@ TEST(FontTables, AFontWithoutAFileIsCopiedOutOfQt) {
   ASSERT_TRUE(raw.isValid());
   const FontTableSource source = TablesOf(raw);
   EXPECT_EQ(source.file, "");
-  ExpectQtsTables(source, raw, tables);
+  // Copied when the font is made (a face belongs to the thread that loaded it): the
+  // tables the writer reads, no others.
+  SfntTables read;
+  for (const char* tag : kWriterTableTags) {
+    if (tables.count(tag)) read[tag] = tables[tag];
+  }
+  ExpectQtsTables(source, raw, read);
+  EXPECT_EQ(source.tables("GPOS"), "");
   EXPECT_EQ(source.tables("glyf").data(), source.tables("glyf").data()) << "copied once";
 }
 
