@@ -3,7 +3,8 @@
 # Shift-JIS Japanese text with `folvet /A4Port /Hide FILE /Print /Quit` to the built-in
 # PDF printer (wall and processor time, peak memory, pages, PDF size), then times zlib
 # alone on the same page contents (bench_page_deflate: one thread, one reused stream,
-# level 6 and the writer's level 4) and gives the ratio of Folvet's whole print to it.
+# zlib level 6 and the writer's own level, libdeflate's 3) and gives the ratio of
+# Folvet's whole print to zlib level 6.
 # Goal: the whole print at most 1.2 x single-threaded zlib level 6 on the same pages.
 # Usage: bench/print_compress.sh [BUILD_DIR] [MB] [RUNS]
 #        (default: build 100 3; needs the folvet and bench_page_deflate targets)
@@ -56,7 +57,7 @@ for input in ascii sjis; do
     size=$(wc -c <"$pdf")
     printf '  folvet: %.2f s wall (median of %d), %.2f s cpu, %d MB peak, %s pages, %d bytes\n' \
         "$wall" "$RUNS" "$cpu" $((peak / 1024)) "$pages" "$size"
-    "$deflate" "$pdf" 6 4 --runs 3 >"$work/zlib"
+    "$deflate" "$pdf" 6 ld3 --runs 3 >"$work/zlib"
     sed 's/^/  zlib alone: /' "$work/zlib"
     set -- $(awk '/^level 6:/ { print $3, $6 }' "$work/zlib")
     awk -v w="$wall" -v c="$cpu" -v zw="$1" -v zc="$2" 'BEGIN {

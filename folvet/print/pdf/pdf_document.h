@@ -56,15 +56,17 @@ std::string TextString(const std::string& utf8);
 std::string Deflate(const std::string& data, int level = 6);
 
 // The level page contents are deflated with: libdeflate's fastest whose pages stay within
-// 1.1 x the size zlib's level 4 made them. Measured on 100 MB of text on one thread
-// (processor time for all pages, best of 5; zlib 4 in brackets):
-//   ASCII, 31,718 pages:     level 1 1.43 s, 85.7 MB (1.11 x: too large); 2 2.15 s,
-//                            81.2 MB (1.05 x); 3 2.50 s, 77.5 MB; 4 2.63 s, 75.8 MB
-//                            [3.88 s, 77.0 MB]
-//   Shift-JIS, 33,343 pages: level 1 0.91 s, 60.1 MB; 2 1.39 s, 59.6 MB (1.01 x);
-//                            4 1.51 s, 59.0 MB [2.48 s, 58.9 MB]
-// Level 2 takes 55-56 % of zlib 4's time (zlib's level 6: 6.39 s and 3.48 s).
-inline constexpr int kPageDeflateLevel = 2;
+// 1.1 x the size zlib's level 6 made them (the PDF a print made before the writer
+// deflated on worker threads). Measured on 100 MB of text on one thread (processor time
+// for all pages, best of 5; zlib 6 and 4 in brackets):
+//   ASCII, 31,718 pages:     level 1 1.43 s, 85.7 MB (1.17 x: too large); 2 2.15 s,
+//                            81.2 MB (1.11 x: too large); 3 2.50 s, 77.5 MB (1.06 x);
+//                            4 2.63 s, 75.8 MB [6.39 s, 73.0 MB; 3.88 s, 77.0 MB]
+//   Shift-JIS, 33,343 pages: level 1 0.91 s, 60.1 MB; 2 1.39 s, 59.6 MB; 3 1.49 s,
+//                            59.1 MB (1.02 x); 4 1.51 s, 59.0 MB [3.48 s, 57.9 MB;
+//                            2.48 s, 58.9 MB]
+// Level 3 takes about two fifths of zlib 6's time and two thirds of zlib 4's.
+inline constexpr int kPageDeflateLevel = 3;
 
 class DeflateWorkers;
 
