@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -230,16 +231,52 @@ std::optional<std::string> MakeTempFile(const std::string& prefix, const std::st
   return name;
 }
 
+namespace {
+
+// GIO's trash, loaded the first time something goes to the trash: programs that never
+// trash anything (a quiet print, the CUPS filter) start without GIO and the seven
+// libraries it brings. Null when GIO cannot be loaded.
+struct Gio {
+  GFile* (*file_new_for_path)(const char*);
+  gboolean (*file_trash)(GFile*, GCancellable*, GError**);
+  void (*error_free)(GError*);
+  void (*object_unref)(gpointer);
+};
+
+const Gio* LoadGio() {
+  static const Gio* gio = []() -> const Gio* {
+    void* lib = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static Gio loaded;
+    loaded.file_new_for_path =
+        reinterpret_cast<decltype(loaded.file_new_for_path)>(dlsym(lib, "g_file_new_for_path"));
+    loaded.file_trash = reinterpret_cast<decltype(loaded.file_trash)>(dlsym(lib, "g_file_trash"));
+    loaded.error_free = reinterpret_cast<decltype(loaded.error_free)>(dlsym(lib, "g_error_free"));
+    loaded.object_unref =
+        reinterpret_cast<decltype(loaded.object_unref)>(dlsym(lib, "g_object_unref"));
+    if (!loaded.file_new_for_path || !loaded.file_trash || !loaded.error_free ||
+        !loaded.object_unref) {
+      return nullptr;
+    }
+    return &loaded;
+  }();
+  return gio;
+}
+
+}  // namespace
+
 Status MoveToTrash(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0)
     return Status::FromErrno(errno, ErrnoText("Cannot trash", path));
-  GFile* file = g_file_new_for_path(path.c_str());
+  const Gio* gio = LoadGio();
+  if (!gio) return Status::Error("Cannot trash " + path + ": GIO could not be loaded");
+  GFile* file = gio->file_new_for_path(path.c_str());
   GError* error = nullptr;
-  const bool trashed = g_file_trash(file, nullptr, &error);
+  const bool trashed = gio->file_trash(file, nullptr, &error);
   std::string message = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  g_object_unref(file);
+  if (error) gio->error_free(error);
+  gio->object_unref(file);
   if (!trashed) return Status::Error("Cannot trash " + path + ": " + message);
   return Status::Ok();
 }
