@@ -47,15 +47,9 @@ awk 'BEGIN { srand(11);
          print s "。" } }' >"$work/utf8.txt"
 iconv -f UTF-8 -t CP932 "$work/utf8.txt" >"$work/sjis.txt"
 
+. bench/timed_run.sh
 measure() {  # label, output pdf, command...
-    label=$1
-    pdf=$2
-    shift 2
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
-        echo "$label: failed"; tail -3 "$work/err"; return; }
-    read -r secs kb <"$work/time"
-    pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
-    size=$(wc -c <"$pdf")
+    timed_run "$@" || return 0
     pdftotext "$pdf" "$work/text" 2>/dev/null || : >"$work/text"
     chars=$(wc -m <"$work/text")
     ja=$(grep -c '印刷' "$work/text" || true)

@@ -32,16 +32,11 @@ awk 'BEGIN { srand(5); while (n < 1048576) { s = sprintf("%06d\t", i++); m = 10 
        print s "。日本語"; n += length(s) + 12 } }' | iconv -f UTF-8 -t CP932 | head -c 1048576 >"$work/text-1mb"
 head -c 1048576 /dev/urandom >"$work/binary-1mb"
 
+. bench/timed_run.sh
 measure() {  # label, pdf, command...
-    label=$1
-    pdf=$2
-    shift 2
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
-        echo "$label: failed"; tail -3 "$work/err"; return; }
-    read -r secs kb <"$work/time"
-    pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+    timed_run "$@" || return 0
     printf '%-36s %9.2f s %8d KB peak %9s sheets %12d bytes\n' "$label" "$secs" "$kb" "$pages" \
-        "$(wc -c <"$pdf")"
+        "$size"
     rm -f "$pdf"
 }
 
