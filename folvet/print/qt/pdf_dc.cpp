@@ -175,8 +175,10 @@ PdfMeasuringSurface::PdfMeasuringSurface() : image(1, 1, QImage::Format_RGB32) {
   painter.begin(&image);
 }
 
-PdfDc::PdfDc(pdf::PdfDocument* doc, QSizeF page, QRectF printable)
-    : PdfDc(std::make_shared<JobFonts>(), page, printable) {
+PdfDc::PdfDc(pdf::PdfDocument* doc, const PaperPoints& paper)
+    : PdfDc(std::make_shared<JobFonts>(), QSizeF(paper.width, paper.height),
+            QRectF(paper.printable_left, paper.printable_top, paper.printable_width,
+                   paper.printable_height)) {
   doc_ = doc;
 }
 

@@ -31,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "folvet/print/job_printer.h"
 #include "folvet/print/pdf/page_content.h"
 #include "folvet/print/pdf/pdf_document.h"
 #include "folvet/print/pdf/pdf_font.h"
@@ -50,9 +51,9 @@ struct PdfMeasuringSurface {
 class PdfDc : private PdfMeasuringSurface, public platform::PainterDc {
  public:
   static constexpr int kDpi = 1200;
-  // Pages of `page` points (width x height) whose printable area is `printable`, in
-  // points from the page's top-left corner. `doc` must be open and outlive the context.
-  PdfDc(pdf::PdfDocument* doc, QSizeF page, QRectF printable);
+  // Pages of `paper` (its size and printable area in points). `doc` must be open and
+  // outlive the context.
+  PdfDc(pdf::PdfDocument* doc, const PaperPoints& paper);
   ~PdfDc() override;
 
   // A context for another thread that lays out pages of this one's job.

@@ -54,10 +54,7 @@ bool PdfJobDevice::StartDoc(const std::string& title, const std::string& output_
   }
   // The paper's full size and, from its corner, the printable area the device's origin
   // and clip box stand for.
-  const PaperPoints& paper = printer_.paper;
-  dc_ = std::make_unique<PdfDc>(doc_.get(), QSizeF(paper.width, paper.height),
-                                QRectF(paper.printable_left, paper.printable_top,
-                                       paper.printable_width, paper.printable_height));
+  dc_ = std::make_unique<PdfDc>(doc_.get(), printer_.paper);
   return true;
 }
 

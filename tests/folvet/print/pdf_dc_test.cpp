@@ -27,8 +27,7 @@ using print_testing::PdfWord;
 using print_testing::PdfWords;
 
 // A4 with the built-in printer's 5 mm margins, in points.
-const QSizeF kPage(595.276, 841.89);
-const QRectF kPrintable(14.173, 14.173, 566.929, 813.543);
+const PaperPoints kPaper{595.276, 841.89, 14.173, 14.173, 566.929, 813.543};
 
 struct ToolRun {
   std::string out, err;
@@ -79,7 +78,7 @@ std::string DrawPdf(const QTemporaryDir& dir, const char* name,
   const std::string path = dir.filePath(name).toStdString();
   pdf::PdfDocument doc;
   EXPECT_TRUE(doc.Open(path).ok());
-  PdfDc dc(&doc, kPage, kPrintable);
+  PdfDc dc(&doc, kPaper);
   dc.StartPage();
   dc.SetMapMode(platform::MapMode::kLoMetric);
   dc.SetViewportOrg({0, 0});
@@ -115,10 +114,10 @@ platform::Rect CellRect(int row, int cell, int cells) {
   return {cell * kCell, -row * kLine, (cell + cells) * kCell, -(row + 1) * kLine};
 }
 double ToPointsX(double lometric) {
-  return kPrintable.left() + lometric / 10.0 * 72.0 / 25.4;
+  return kPaper.printable_left + lometric / 10.0 * 72.0 / 25.4;
 }
 double ToPointsDown(double lometric) {
-  return kPrintable.top() - lometric / 10.0 * 72.0 / 25.4;
+  return kPaper.printable_top - lometric / 10.0 * 72.0 / 25.4;
 }
 
 class PdfDcTest : public ::testing::Test {
@@ -275,7 +274,7 @@ TEST_F(PdfDcTest, MeasuresAsThePainterContextOnAPrinter) {
   PrintDc qt_dc(&painter);
   pdf::PdfDocument doc;
   ASSERT_TRUE(doc.Open(out.filePath("ours.pdf").toStdString()).ok());
-  PdfDc our_dc(&doc, kPage, kPrintable);
+  PdfDc our_dc(&doc, kPaper);
   for (platform::DeviceContext* dc : {static_cast<platform::DeviceContext*>(&qt_dc),
                                       static_cast<platform::DeviceContext*>(&our_dc)}) {
     dc->SetMapMode(platform::MapMode::kLoMetric);
@@ -350,7 +349,7 @@ TEST_F(PdfDcTest, TextDrawnAgainOnLaterPagesLandsAsOnAPageOfItsOwn) {
   {
     pdf::PdfDocument doc;
     ASSERT_TRUE(doc.Open(path).ok());
-    PdfDc dc(&doc, kPage, kPrintable);
+    PdfDc dc(&doc, kPaper);
     dc.SetMapMode(platform::MapMode::kLoMetric);
     for (int page = 1; page <= 4; ++page) {
       dc.StartPage();
@@ -473,7 +472,7 @@ TwoWays DrawTwoWays(const QTemporaryDir& dir, bool page_1_first,
   {
     pdf::PdfDocument doc;
     EXPECT_TRUE(doc.Open(out.serial).ok());
-    PdfDc dc(&doc, kPage, kPrintable);
+    PdfDc dc(&doc, kPaper);
     draw(dc, 0);
     draw(dc, 1);
     EXPECT_FALSE(dc.needs_one_thread());
@@ -482,7 +481,7 @@ TwoWays DrawTwoWays(const QTemporaryDir& dir, bool page_1_first,
   out.lanes = dir.filePath("lanes.pdf").toStdString();
   pdf::PdfDocument doc;
   EXPECT_TRUE(doc.Open(out.lanes).ok());
-  PdfDc dc(&doc, kPage, kPrintable);
+  PdfDc dc(&doc, kPaper);
   std::unique_ptr<PdfDc> lane0 = dc.NewLane(), lane1 = dc.NewLane();
   if (page_1_first) draw(*lane1, 1);
   draw(*lane0, 0);
