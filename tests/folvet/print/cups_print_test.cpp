@@ -35,6 +35,11 @@ class CupsPrint : public ::testing::Test {
     pdf_dir = Env("FOLVET_TEST_CUPS_PDF_DIR");
     if (queue.empty() || pdf_dir.empty())
       GTEST_SKIP() << "no private CUPS server (run under scripts/private-cups)";
+    // Each test starts on a queue that takes and prints jobs, whatever an earlier one
+    // left behind (a test that rejects jobs and was cut short, a job whose failure
+    // stopped the queue).
+    for (const char* command : {"cupsaccept", "cupsenable"})
+      ASSERT_EQ(QProcess::execute(command, {QString::fromStdString(queue)}), 0) << command;
     ASSERT_TRUE(f.Start({"/A4Port"}));
   }
   // Makes the current set print on the queue, as the printer command would.
@@ -154,7 +159,7 @@ TEST_F(CupsPrint, QueueThatRejectsJobsShowsTheJobMessage) {
   CFolvetView* view = f.Open(f.Write("rejected.txt", "a\r\nb\r\n"));
   ASSERT_NE(view, nullptr);
   f.PrintQuiet(*view);
-  QProcess::execute("cupsaccept", {QString::fromStdString(queue)});
+  EXPECT_EQ(QProcess::execute("cupsaccept", {QString::fromStdString(queue)}), 0);
   EXPECT_EQ(f.messages, std::vector<std::string>{"印刷ｼﾞｮﾌﾞを開始できませんでした。"});
   EXPECT_NE(f.printing().last_job().result, PrintJobResult::kPrinted);
 }
