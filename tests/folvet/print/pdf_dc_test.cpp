@@ -14,7 +14,7 @@
 #include <functional>
 #include <iterator>
 
-#include "folvet/print/qt/pdf_dc.h"
+#include "folvet/print/pdf/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"
 #include "pdf_objects.h"
 #include "platform/qt/image_loader.h"
