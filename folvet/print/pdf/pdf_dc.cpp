@@ -119,7 +119,10 @@ fonts::SizedFace* PdfDc::FaceAt(const fonts::FaceId& id, int pixel_size, int str
 }
 
 const PdfDc::Selected& PdfDc::Current() const {
-  if (selected_valid_) return selected_;
+  if (selected_) return *selected_;
+  for (const auto& [font, known] : selections_) {
+    if (font == font_) return *(selected_ = known.get());
+  }
   // Sizes are worked out with the measurements of the face each size draws with.
   const auto measure = [this](const platform::FontRequest& r) {
     const std::optional<fonts::FaceMatch> match = fonts::MatchFace(r);
@@ -135,9 +138,11 @@ const PdfDc::Selected& PdfDc::Current() const {
     s.slant = match->slant;
   }
   s.hscale = s.request.stretch > 0 ? s.request.stretch : 100.0;
-  selected_ = std::move(s);
-  selected_valid_ = true;
-  return selected_;
+  constexpr std::size_t kKept = 8;
+  if (selections_.size() >= kKept) selections_.erase(selections_.begin());
+  selections_.emplace_back(font_, std::make_unique<Selected>(std::move(s)));
+  selected_ = selections_.back().second.get();
+  return *selected_;
 }
 
 fonts::SizedFace* PdfDc::FaceFor(char32_t c, std::uint32_t* gid) const {
@@ -238,6 +243,14 @@ platform::Rect PdfDc::GetClipBox() const {
   return r;
 }
 
+void PdfDc::SetMapMode(platform::MapMode mode) {
+  if (mode == mapping_.mode) return;
+  mapping_.mode = mode;
+  // Font sizes are logical lengths: the fonts are worked out again.
+  selections_.clear();
+  selected_ = nullptr;
+}
+
 platform::BkMode PdfDc::SetBkMode(platform::BkMode mode) {
   std::swap(bk_mode_, mode);
   return mode;
@@ -259,7 +272,7 @@ platform::LogFont PdfDc::SelectFont(const platform::LogFont& font) {
   platform::LogFont old = font_;
   if (font != font_) {
     font_ = font;
-    selected_valid_ = false;
+    selected_ = nullptr;
   }
   return old;
 }

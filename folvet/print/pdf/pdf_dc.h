@@ -76,7 +76,7 @@ class PdfDc : public platform::DeviceContext {
 
   using DeviceContext::DPtoLP;
   using DeviceContext::LPtoDP;
-  void SetMapMode(platform::MapMode mode) override { mapping_.mode = mode; }
+  void SetMapMode(platform::MapMode mode) override;
   platform::MapMode GetMapMode() const override { return mapping_.mode; }
   void SetViewportOrg(platform::Point origin) override { mapping_.viewport_org = origin; }
   platform::Point GetViewportOrg() const override { return mapping_.viewport_org; }
@@ -214,8 +214,10 @@ class PdfDc : public platform::DeviceContext {
 
   // The faces this context opened, by face, size and stretch, and the selected font.
   mutable std::map<std::string, std::unique_ptr<fonts::SizedFace>> faces_;
-  mutable Selected selected_;
-  mutable bool selected_valid_ = false;
+  // The fonts selected recently (a page selects its header's and its body's in turn);
+  // selected_ points at the one selected now, null until it is worked out.
+  mutable std::vector<std::pair<platform::LogFont, std::unique_ptr<Selected>>> selections_;
+  mutable const Selected* selected_ = nullptr;
 
   bool body_valid_ = false;
   bool body_checked_ = false;  // the selected font is body_font_ (no SelectFont since)

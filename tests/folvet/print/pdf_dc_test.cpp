@@ -296,6 +296,24 @@ TEST_F(PdfDcTest, MeasuresAsThePainterContextOnAPrinter) {
   }
 }
 
+// Font sizes are logical lengths: a font selected before the mapping mode changes is
+// measured in the new mode, also when it was measured in the old one already.
+TEST_F(PdfDcTest, AFontSelectedBeforeTheMappingChangesTakesTheNewMapping) {
+  pdf::PdfDocument doc;
+  ASSERT_TRUE(doc.Open(dir.filePath("map.pdf").toStdString()).ok());
+  PdfDc changed(&doc, kPaper), fresh(&doc, kPaper);
+  const platform::LogFont font = Font("ＭＳ ゴシック", 10);
+  changed.SelectFont(font);
+  changed.GetTextMetrics();
+  changed.SetMapMode(platform::MapMode::kLoMetric);
+  fresh.SetMapMode(platform::MapMode::kLoMetric);
+  fresh.SelectFont(font);
+  const platform::TextMetrics a = changed.GetTextMetrics(), b = fresh.GetTextMetrics();
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.ave_char_width, b.ave_char_width);
+  EXPECT_EQ(changed.GetTextExtent("日本語 text"), fresh.GetTextExtent("日本語 text"));
+}
+
 // A header band's three fields, the right one `right`, and a block of two lines.
 void DrawHeaderFields(platform::DeviceContext& dc, const std::string& right) {
   const platform::Rect band{0, -100, 2000, -145};
