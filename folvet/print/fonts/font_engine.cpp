@@ -337,6 +337,17 @@ double SizedFace::Advance(std::uint32_t gid) const {
   return static_cast<double>(advance >> 10) / 64;
 }
 
+double SizedFace::Kerning(std::uint32_t left, std::uint32_t right) const {
+  if (!FT_HAS_KERNING(impl_->face) || left == 0 || right == 0) return 0;
+  FT_Vector kerning{};
+  if (FT_Get_Kerning(impl_->face, left, right, FT_KERNING_UNSCALED, &kerning) != 0) return 0;
+  // Scaled to the em across in 26.6 as the text shaper scales it (a 16.16 factor, rounded).
+  const int upem = impl_->face->units_per_EM > 0 ? impl_->face->units_per_EM : 1000;
+  const std::int64_t em_across = static_cast<std::int64_t>(pixel_size_) * 64 * stretch_ / 100;
+  const std::int64_t factor = (em_across << 16) / upem;
+  return static_cast<double>((static_cast<std::int64_t>(kerning.x) * factor + 32768) >> 16) / 64;
+}
+
 pdf::FontTables SizedFace::Tables() const {
   MappedFile* file = impl_->file;
   if (file->sfnt_index != id_.index) {

@@ -73,6 +73,9 @@ class SizedFace {
   std::uint32_t GlyphOf(char32_t code_point) const;
   // A glyph's advance in device pixels, as text layout places the glyph after it.
   double Advance(std::uint32_t gid) const;
+  // How much closer (below 0) or further apart the layout sets glyph `right` after glyph
+  // `left`, in device pixels, from the face's kerning table; 0 for a face without one.
+  double Kerning(std::uint32_t left, std::uint32_t right) const;
   // The face's tables where they lie in the mapped file (empty for a face that has none,
   // such as a Type 1 font); valid for the life of the process.
   pdf::FontTables Tables() const;

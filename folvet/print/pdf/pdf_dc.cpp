@@ -294,14 +294,21 @@ platform::Size PdfDc::GetTextExtent(const std::string& utf8) const {
   if (!font.face) return {};
   // One line as the font's metrics measure it: tabs to the next stop.
   double x = 0;
+  const fonts::SizedFace* last_face = nullptr;
+  std::uint32_t last_gid = 0;
   for (char32_t c : Decode(utf8)) {
     if (c == U'\t') {
       x = (std::floor(x / kTabStop) + 1) * kTabStop;
+      last_face = nullptr;
       continue;
     }
     std::uint32_t gid = 0;
     fonts::SizedFace* face = FaceFor(c, &gid);
-    if (c >= 0x20) x += face->Advance(gid);
+    if (c < 0x20) continue;
+    if (face == last_face) x += face->Kerning(last_gid, gid);
+    x += face->Advance(gid);
+    last_face = face;
+    last_gid = gid;
   }
   return platform::Size{RoundLength(mapping_.LengthToLogicalX(x)),
                         RoundLength(mapping_.LengthToLogicalY(font.face->metrics().height))};
@@ -504,6 +511,10 @@ double PdfDc::MeasureLines(const std::string& utf8, unsigned format,
     MeasuredChar mc;
     mc.c = c;
     mc.face = FaceFor(c, &mc.gid);
+    // Pairs of one face move closer or apart as its kerning table says.
+    if (!line.chars.empty() && line.chars.back().face == mc.face) {
+      line.width += mc.face->Kerning(line.chars.back().gid, mc.gid);
+    }
     mc.x = line.width;
     line.width += c >= 0x20 ? mc.face->Advance(mc.gid) : 0;
     line.chars.push_back(mc);

@@ -149,28 +149,45 @@ TEST(FontEngine, MakesUpOnlyTheStylesAFamilyLacks) {
   }
 }
 
-// The painter's text layout puts each glyph where the advances before it end; only the
-// IPA faces are checked, which have no kerning pairs (the engine applies none).
-TEST(FontEngine, AdvancesAddUpAsInTheTextLayout) {
+// The painter's text layout puts each glyph where the advances before it end, moved by
+// the kerning pairs of faces that have a kerning table (DejaVu, Liberation; the IPA faces
+// have none).
+TEST(FontEngine, AdvancesAndKerningAddUpAsInTheTextLayout) {
   test_support::EnsureGuiApp();
   const QImage device = Device1200();
-  const QString text = QStringLiteral("Proportional 明朝 text ｶﾅ AVAW 123");
-  for (const platform::FontRequest& r :
-       {Request("IPAPMincho", 233), Request("IPAPGothic", 139, 700),
-        Request("IPAGothic", 167, 0, 142)}) {
-    SCOPED_TRACE(r.family);
-    QTextLayout layout(text, platform::QFontOf(r), &device);
+  const QString japanese = QStringLiteral("Proportional 明朝 text ｶﾅ AVAW 123");
+  // (No "fi": the shaper makes a ligature of it, the engine does not.)
+  const QString latin = QStringLiteral("AVAWAY To Ta LT P. Yo 'quoted' 123 WAVE");
+  const struct {
+    platform::FontRequest request;
+    QString text;
+  } cases[] = {
+      {Request("IPAPMincho", 233), japanese},
+      {Request("IPAPGothic", 139, 700), japanese},
+      {Request("IPAGothic", 167, 0, 142), japanese},
+      {Request("DejaVu Sans", 167), latin},
+      {Request("Liberation Sans", 121, 700), latin},
+      {Request("Liberation Sans", 121, 0, 130), latin},
+      {Request("DejaVu Serif", 33), latin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.family);
+    QTextLayout layout(c.text, platform::QFontOf(c.request), &device);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(1e7);
     layout.endLayout();
-    const std::unique_ptr<SizedFace> face = OpenFor(r);
+    const std::unique_ptr<SizedFace> face = OpenFor(c.request);
     ASSERT_NE(face, nullptr);
     std::vector<double> ours;
     double x = 0;
-    for (char32_t c : Chars(text)) {
+    std::uint32_t last = 0;
+    for (char32_t ch : Chars(c.text)) {
+      const std::uint32_t gid = face->GlyphOf(ch);
+      x += face->Kerning(last, gid);
       ours.push_back(x);
-      x += face->Advance(face->GlyphOf(c));
+      x += face->Advance(gid);
+      last = gid;
     }
     std::vector<double> qt;
     for (const QGlyphRun& run : line.glyphRuns()) {

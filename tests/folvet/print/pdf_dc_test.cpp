@@ -354,6 +354,30 @@ TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
   }
 }
 
+// Faces with kerning pairs (DejaVu, Liberation) set their header text as the painter sets
+// it: pairs such as "AV" closer, so that the words end where the painter's end.
+TEST_F(PdfDcTest, KernedHeaderTextLandsWhereThePainterPutsIt) {
+  auto draw = [](platform::DeviceContext& dc) {
+    dc.SetBkMode(platform::BkMode::kTransparent);
+    dc.SelectFont(Font("DejaVu Sans", 16));
+    platform::Rect r{0, -100, 1900, -200};
+    dc.DrawText("AVAWAY WAVE To Ta", &r, platform::DT_CENTER | platform::DT_SINGLELINE);
+    dc.SelectFont(Font("Liberation Serif", 20));
+    r = {0, -300, 1900, -400};
+    dc.DrawText("LT AVAYAWAY P. Yo", &r, platform::DT_RIGHT | platform::DT_SINGLELINE);
+  };
+  const std::vector<PdfWord> a = PdfWords(DrawQtPdf(dir, "qt.pdf", draw));
+  const std::vector<PdfWord> b = PdfWords(DrawPdf(dir, "ours.pdf", draw));
+  ASSERT_EQ(b.size(), a.size());
+  ASSERT_EQ(a.size(), 8u);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(a[i].text);
+    EXPECT_EQ(b[i].text, a[i].text);
+    EXPECT_NEAR(b[i].x_min, a[i].x_min, 0.3);
+    EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
+  }
+}
+
 // Header text comes again on every page, mostly the same: what is drawn again (in the
 // same box and font, or in another font, or with another background) lands exactly as on
 // a page of its own.
