@@ -328,6 +328,27 @@ void DrawHeaderFields(platform::DeviceContext& dc, const std::string& right) {
   dc.DrawText("first line\nsecond ｶﾅ line", &r, platform::DT_CENTER);
 }
 
+// The page `draw` draws, on our context and on the painter's: at least `words` words, the
+// same ones, each within 0.3 pt of where the painter puts it.
+void ExpectWordsWhereThePainterPutsThem(const QTemporaryDir& dir,
+                                        const std::function<void(platform::DeviceContext&)>& draw,
+                                        std::size_t words) {
+  const std::string ours = DrawPdf(dir, "ours.pdf", draw);
+  const std::string qt = DrawQtPdf(dir, "qt.pdf", draw);
+  ExpectReadersAccept(ours);
+  const std::vector<PdfWord> a = PdfWords(qt), b = PdfWords(ours);
+  ASSERT_EQ(b.size(), a.size());
+  ASSERT_GE(a.size(), words);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(a[i].text);
+    EXPECT_EQ(b[i].text, a[i].text);
+    EXPECT_NEAR(b[i].x_min, a[i].x_min, 0.3);
+    EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
+    EXPECT_NEAR(b[i].y_min, a[i].y_min, 0.3);
+    EXPECT_NEAR(b[i].y_max, a[i].y_max, 0.3);
+  }
+}
+
 TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
   auto draw = [](platform::DeviceContext& dc) {
     dc.SetBkMode(platform::BkMode::kTransparent);
@@ -338,20 +359,7 @@ TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
     dc.DrawText("Proportional 明朝 text", &r,
                 platform::DT_RIGHT | platform::DT_SINGLELINE | platform::DT_BOTTOM);
   };
-  const std::string ours = DrawPdf(dir, "ours.pdf", draw);
-  const std::string qt = DrawQtPdf(dir, "qt.pdf", draw);
-  ExpectReadersAccept(ours);
-  const std::vector<PdfWord> a = PdfWords(qt), b = PdfWords(ours);
-  ASSERT_EQ(b.size(), a.size());
-  ASSERT_GE(a.size(), 12u);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    SCOPED_TRACE(a[i].text);
-    EXPECT_EQ(b[i].text, a[i].text);
-    EXPECT_NEAR(b[i].x_min, a[i].x_min, 0.3);
-    EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
-    EXPECT_NEAR(b[i].y_min, a[i].y_min, 0.3);
-    EXPECT_NEAR(b[i].y_max, a[i].y_max, 0.3);
-  }
+  ExpectWordsWhereThePainterPutsThem(dir, draw, 12);
 }
 
 // Faces with kerning pairs (DejaVu, Liberation) set their header text as the painter sets
@@ -366,16 +374,7 @@ TEST_F(PdfDcTest, KernedHeaderTextLandsWhereThePainterPutsIt) {
     r = {0, -300, 1900, -400};
     dc.DrawText("LT AVAYAWAY P. Yo", &r, platform::DT_RIGHT | platform::DT_SINGLELINE);
   };
-  const std::vector<PdfWord> a = PdfWords(DrawQtPdf(dir, "qt.pdf", draw));
-  const std::vector<PdfWord> b = PdfWords(DrawPdf(dir, "ours.pdf", draw));
-  ASSERT_EQ(b.size(), a.size());
-  ASSERT_EQ(a.size(), 8u);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    SCOPED_TRACE(a[i].text);
-    EXPECT_EQ(b[i].text, a[i].text);
-    EXPECT_NEAR(b[i].x_min, a[i].x_min, 0.3);
-    EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
-  }
+  ExpectWordsWhereThePainterPutsThem(dir, draw, 8);
 }
 
 // Header text comes again on every page, mostly the same: what is drawn again (in the
