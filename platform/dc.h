@@ -113,6 +113,13 @@ struct CellGlyph {
   Rect cell;
 };
 
+// A picture's pixels as rows of 8-bit red, green and blue, top row first.
+struct RgbPixels {
+  int width = 0;
+  int height = 0;
+  std::string rgb;
+};
+
 // A decoded raster image or metafile, made by a PictureLoader and drawn by the
 // device context of the same family. Size is in pixels for an image and in the
 // picture's own frame units for a metafile.
@@ -121,6 +128,14 @@ class Picture {
   virtual ~Picture() = default;
   virtual Size GetSize() const = 0;
   virtual bool IsMetafile() const = 0;
+  // The picture as pixels on white paper (what is transparent shows white), for device
+  // contexts that draw without the picture's own family (a PDF of our own): an image at
+  // its own size, a metafile drawn `metafile_size` pixels large. Empty when the picture
+  // cannot give its pixels.
+  virtual RgbPixels ToRgb(Size metafile_size) const {
+    (void)metafile_size;
+    return {};
+  }
 };
 
 // Reads pictures from files. Both calls return null for a file that is missing,

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -55,6 +56,34 @@ void QtPicture::Draw(QPainter* painter, const QRectF& target) const {
   } else {
     painter->drawImage(target, image_);
   }
+}
+
+RgbPixels QtPicture::ToRgb(Size metafile_size) const {
+  QImage pixels;
+  if (!metafile_) {
+    pixels = image_;
+  } else {
+    pixels = QImage(QSize(std::max(1, metafile_size.cx), std::max(1, metafile_size.cy)),
+                    QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::transparent);
+    QPainter p(&pixels);
+    Draw(&p, QRectF(QPointF(0, 0), QSizeF(pixels.size())));
+  }
+  if (pixels.isNull()) return {};
+  // Transparent parts show the white paper.
+  QImage flat(pixels.size(), QImage::Format_RGB888);
+  flat.fill(Qt::white);
+  {
+    QPainter p(&flat);
+    p.drawImage(0, 0, pixels);
+  }
+  RgbPixels out{flat.width(), flat.height(), {}};
+  out.rgb.reserve(static_cast<std::size_t>(flat.width()) * flat.height() * 3);
+  for (int y = 0; y < flat.height(); ++y) {
+    out.rgb.append(reinterpret_cast<const char*>(flat.constScanLine(y)),
+                   static_cast<std::size_t>(flat.width()) * 3);
+  }
+  return out;
 }
 
 std::unique_ptr<QtPicture> DecodeBitmap(const QByteArray& bytes) {

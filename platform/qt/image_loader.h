@@ -25,6 +25,7 @@ class QtPicture : public Picture {
 
   Size GetSize() const override;
   bool IsMetafile() const override { return metafile_ != nullptr; }
+  RgbPixels ToRgb(Size metafile_size) const override;
   const QImage& image() const { return image_; }
 
   // Draws the picture scaled into `target` (device coordinates of the painter).

@@ -1,5 +1,6 @@
 // Turns the programs' LogFont into a QFont for a given mapping, with the face names
-// of the original system replaced by the installed Japanese fonts.
+// of the original system replaced by the installed Japanese fonts (the rules are those
+// of platform/font_request.h, measured with Qt's fonts).
 #pragma once
 
 #include <QFont>
@@ -7,18 +8,16 @@
 #include <string>
 
 #include "platform/dc.h"
+#include "platform/font_request.h"
 #include "platform/logfont.h"
 
 namespace platform {
 
-// The installed family for a stored face name: "ＭＳ ゴシック" and "MS Gothic" become
-// IPAGothic, "ＭＳ Ｐゴシック" IPAPGothic, "ＭＳ 明朝" IPAMincho, "ＭＳ Ｐ明朝" IPAPMincho
-// (ASCII spellings and case do not matter). Other names are kept; an empty name gives
-// IPAGothic for a fixed-pitch or modern font and IPAPGothic otherwise.
+// InstalledFamily as a QString.
 QString SubstituteFaceName(const std::string& face, std::uint8_t pitch_and_family = 0);
 
-// Sizes that reach beyond this many device pixels are drawn at this size.
-constexpr int kMaxFontPixels = 8192;
+// The QFont of a request (size in device pixels).
+QFont QFontOf(const FontRequest& request);
 
 // A QFont whose size is in device pixels for `mapping`: lfHeight < 0 is the character
 // height, > 0 the cell height (ascent + descent), 0 a 12-point default. A non-zero

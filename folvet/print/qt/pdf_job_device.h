@@ -14,7 +14,7 @@
 #include "folvet/print/pdf/pdf_document.h"
 #include "folvet/print/pdf/pending_file.h"
 #include "folvet/print/print_job.h"
-#include "folvet/print/qt/pdf_dc.h"
+#include "folvet/print/pdf/pdf_dc.h"
 
 namespace folvet {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <iterator>
 
-#include "folvet/print/qt/pdf_dc.h"
+#include "folvet/print/pdf/pdf_dc.h"
 #include "folvet/ui/print/print_dc.h"
 #include "pdf_objects.h"
 #include "platform/qt/image_loader.h"
@@ -296,6 +296,24 @@ TEST_F(PdfDcTest, MeasuresAsThePainterContextOnAPrinter) {
   }
 }
 
+// Font sizes are logical lengths: a font selected before the mapping mode changes is
+// measured in the new mode, also when it was measured in the old one already.
+TEST_F(PdfDcTest, AFontSelectedBeforeTheMappingChangesTakesTheNewMapping) {
+  pdf::PdfDocument doc;
+  ASSERT_TRUE(doc.Open(dir.filePath("map.pdf").toStdString()).ok());
+  PdfDc changed(&doc, kPaper), fresh(&doc, kPaper);
+  const platform::LogFont font = Font("ＭＳ ゴシック", 10);
+  changed.SelectFont(font);
+  changed.GetTextMetrics();
+  changed.SetMapMode(platform::MapMode::kLoMetric);
+  fresh.SetMapMode(platform::MapMode::kLoMetric);
+  fresh.SelectFont(font);
+  const platform::TextMetrics a = changed.GetTextMetrics(), b = fresh.GetTextMetrics();
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.ave_char_width, b.ave_char_width);
+  EXPECT_EQ(changed.GetTextExtent("日本語 text"), fresh.GetTextExtent("日本語 text"));
+}
+
 // A header band's three fields, the right one `right`, and a block of two lines.
 void DrawHeaderFields(platform::DeviceContext& dc, const std::string& right) {
   const platform::Rect band{0, -100, 2000, -145};
@@ -310,6 +328,27 @@ void DrawHeaderFields(platform::DeviceContext& dc, const std::string& right) {
   dc.DrawText("first line\nsecond ｶﾅ line", &r, platform::DT_CENTER);
 }
 
+// The page `draw` draws, on our context and on the painter's: at least `words` words, the
+// same ones, each within 0.3 pt of where the painter puts it.
+void ExpectWordsWhereThePainterPutsThem(const QTemporaryDir& dir,
+                                        const std::function<void(platform::DeviceContext&)>& draw,
+                                        std::size_t words) {
+  const std::string ours = DrawPdf(dir, "ours.pdf", draw);
+  const std::string qt = DrawQtPdf(dir, "qt.pdf", draw);
+  ExpectReadersAccept(ours);
+  const std::vector<PdfWord> a = PdfWords(qt), b = PdfWords(ours);
+  ASSERT_EQ(b.size(), a.size());
+  ASSERT_GE(a.size(), words);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(a[i].text);
+    EXPECT_EQ(b[i].text, a[i].text);
+    EXPECT_NEAR(b[i].x_min, a[i].x_min, 0.3);
+    EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
+    EXPECT_NEAR(b[i].y_min, a[i].y_min, 0.3);
+    EXPECT_NEAR(b[i].y_max, a[i].y_max, 0.3);
+  }
+}
+
 TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
   auto draw = [](platform::DeviceContext& dc) {
     dc.SetBkMode(platform::BkMode::kTransparent);
@@ -320,20 +359,22 @@ TEST_F(PdfDcTest, HeaderTextLandsWhereThePainterPutsIt) {
     dc.DrawText("Proportional 明朝 text", &r,
                 platform::DT_RIGHT | platform::DT_SINGLELINE | platform::DT_BOTTOM);
   };
-  const std::string ours = DrawPdf(dir, "ours.pdf", draw);
-  const std::string qt = DrawQtPdf(dir, "qt.pdf", draw);
-  ExpectReadersAccept(ours);
-  const std::vector<PdfWord> a = PdfWords(qt), b = PdfWords(ours);
-  ASSERT_EQ(b.size(), a.size());
-  ASSERT_GE(a.size(), 12u);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    SCOPED_TRACE(a[i].text);
-    EXPECT_EQ(b[i].text, a[i].text);
-    EXPECT_NEAR(b[i].x_min, a[i].x_min, 0.3);
-    EXPECT_NEAR(b[i].x_max, a[i].x_max, 0.3);
-    EXPECT_NEAR(b[i].y_min, a[i].y_min, 0.3);
-    EXPECT_NEAR(b[i].y_max, a[i].y_max, 0.3);
-  }
+  ExpectWordsWhereThePainterPutsThem(dir, draw, 12);
+}
+
+// Faces with kerning pairs (DejaVu, Liberation) set their header text as the painter sets
+// it: pairs such as "AV" closer, so that the words end where the painter's end.
+TEST_F(PdfDcTest, KernedHeaderTextLandsWhereThePainterPutsIt) {
+  auto draw = [](platform::DeviceContext& dc) {
+    dc.SetBkMode(platform::BkMode::kTransparent);
+    dc.SelectFont(Font("DejaVu Sans", 16));
+    platform::Rect r{0, -100, 1900, -200};
+    dc.DrawText("AVAWAY WAVE To Ta", &r, platform::DT_CENTER | platform::DT_SINGLELINE);
+    dc.SelectFont(Font("Liberation Serif", 20));
+    r = {0, -300, 1900, -400};
+    dc.DrawText("LT AVAYAWAY P. Yo", &r, platform::DT_RIGHT | platform::DT_SINGLELINE);
+  };
+  ExpectWordsWhereThePainterPutsThem(dir, draw, 8);
 }
 
 // Header text comes again on every page, mostly the same: what is drawn again (in the
