@@ -1,4 +1,4 @@
-#include "folvet/print/qt/cups_queue.h"
+#include "folvet/print/cups_queue.h"
 
 #include <dlfcn.h>
 
