@@ -25,14 +25,16 @@ namespace {
 
 // The printers of a quiet run: the built-in PDF printer, and CUPS's default destination
 // by name only (a set without a printer of its own takes it). No queue is looked into.
+// The server is asked once a run: the plan and the print see the same default, and a
+// run pays for one round trip, not one for each set it loads.
 class QuietPrinterSystem : public PrinterSystem {
  public:
   std::optional<PrinterIdentity> DefaultPrinter() override {
-    const std::string queue = CupsDefaultQueue();
-    if (queue.empty()) return PdfPrinterIdentity();
+    if (!default_queue_) default_queue_ = CupsDefaultQueue();
+    if (default_queue_->empty()) return PdfPrinterIdentity();
     PrinterIdentity p;
     p.Driver = "CUPS";
-    p.Device = queue;
+    p.Device = *default_queue_;
     return p;
   }
   std::optional<PrintableArea> MeasurePrintableArea(
@@ -40,6 +42,9 @@ class QuietPrinterSystem : public PrinterSystem {
     if (!IsPdfPrinter(device)) return std::nullopt;
     return PdfPrinterPage(devmode).area;
   }
+
+ private:
+  std::optional<std::string> default_queue_;
 };
 
 // Only what says that something failed goes to standard error: a cron job has no
