@@ -3,7 +3,11 @@
 // window fails with a message and status 1 when the module is missing or broken, and the
 // module is only ever taken from the program's own folder. Also what the program and the
 // CUPS filter load at start.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -122,6 +126,42 @@ TEST_F(ProgramAloneTest, ABrokenModuleFailsWithAMessage) {
   const RunResult run = Run({"one.txt"});
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("folvet_window_main"), std::string::npos) << run.output;
+}
+
+// A server the program would rightly ask: the system's socket or configuration, or
+// something on the loopback address's port 631.
+bool MachineHasACupsServer() {
+  for (const char* file : {"/run/cups/cups.sock", "/etc/cups/client.conf", "/etc/cups/lpoptions"}) {
+    if (fs::exists(file)) return true;
+  }
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(631);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool listens =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return listens;
+}
+
+// Where no CUPS server is configured or listens and nothing names a default
+// destination, a quiet print of a set without a printer goes to the built-in printer
+// without loading libcups (the loader's own report shows what was loaded); with a
+// destination named, libcups is asked.
+TEST_F(ProgramAloneTest, LoadsLibcupsOnlyWhenCupsCouldNameADefault) {
+  if (MachineHasACupsServer()) GTEST_SKIP() << "a CUPS server of this machine could answer";
+  env_.erase("CUPS_SERVER");
+  env_["LD_DEBUG"] = "files";
+  const RunResult alone = Run({"-p", "one.txt"});
+  EXPECT_EQ(alone.exit_code, 0) << alone.output;
+  EXPECT_TRUE(fs::exists(folder_ / "pdf/one.txt.pdf")) << alone.output;
+  EXPECT_EQ(alone.output.find("libcups"), std::string::npos) << alone.output;
+
+  env_["LPDEST"] = "no-such-queue";
+  env_["CUPS_SERVER"] = folder_ / "no-cups.sock";
+  const RunResult named = Run({"-p", "-o", folder_ / "work/out.pdf", "one.txt"});
+  EXPECT_NE(named.output.find("libcups"), std::string::npos) << named.output;
 }
 
 std::string LoadedLibraries(const std::string& program) {
