@@ -326,7 +326,12 @@ std::string AbsoluteFilePath(const std::string& path) {
     if (end == std::string::npos) end = full.size();
     const std::string part = full.substr(start, end - start);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      // ".." right below the root stays, as the toolkit's paths keep it.
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else {
+        parts.push_back(part);
+      }
     } else if (!part.empty() && part != ".") {
       parts.push_back(part);
     }
