@@ -13,13 +13,13 @@
 #include <fstream>
 #include <vector>
 
+#include "folvet/print/builtin_pdf_printer.h"
 #include "folvet/res/resource.h"
 #include "folvet/sheet/sheet_zoom.h"
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/main_frame.h"
 #include "folvet/ui/message_box.h"
-#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "platform/registry.h"
 #include "scripted_dialogs.h"
 

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/strings.h"
@@ -308,6 +310,45 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat st;
   return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
+std::string AbsoluteFilePath(const std::string& path) {
+  if (path.empty()) return std::string();
+  std::string full = path;
+  if (full.front() != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + full;
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= full.size()) {
+    std::size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (part == "..") {
+      // ".." right below the root stays, as the toolkit's paths keep it.
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string clean;
+  for (const std::string& part : parts) clean += "/" + part;
+  if (clean.empty()) return "/";
+  if (full.back() == '/') clean += '/';
+  return clean;
+}
+
+std::string AbsoluteFolderOf(const std::string& path) {
+  const std::string full = AbsoluteFilePath(path);
+  const std::size_t slash = full.rfind('/');
+  if (slash == std::string::npos) return full;
+  return slash == 0 ? std::string("/") : full.substr(0, slash);
 }
 
 bool DirectoryExists(const std::string& path) {

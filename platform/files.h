@@ -64,6 +64,13 @@ Status SetLastWriteTime(const std::string& path, std::int64_t seconds);
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
 bool FileExists(const std::string& path);  // any kind of entry
+// `path` made absolute against the working folder and cleaned: repeated separators
+// merged, "." and ".." taken out by their text (links are not followed), a trailing
+// separator kept ("/.." stays as it is). Empty for an empty path.
+std::string AbsoluteFilePath(const std::string& path);
+// The folder of AbsoluteFilePath(path): everything before its last separator ("/" for
+// a name at the root).
+std::string AbsoluteFolderOf(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
 // Clears read-only state: adds owner write permission.

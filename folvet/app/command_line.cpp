@@ -1,6 +1,8 @@
 #include "folvet/app/command_line.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -248,6 +250,11 @@ std::string VersionText() {
 #else
   return "Folvet 1.0";
 #endif
+}
+
+bool StandardInputHasText() {
+  struct stat st {};
+  return fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
 }
 
 }  // namespace folvet

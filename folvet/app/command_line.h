@@ -76,6 +76,9 @@ struct ProgramOptions {
 // or /dev/null); otherwise there is nothing to print, a usage error. Uses getopt_long:
 // one caller at a time.
 ProgramOptions ParseProgramOptions(const std::vector<std::string>& args, bool stdin_has_text);
+// Whether standard input brings text to print: a pipe or a redirected file (not a
+// terminal, /dev/null or nothing).
+bool StandardInputHasText();
 
 // Works through a parsed line: the -s set is loaded first; with `print` every file is
 // printed quietly and closed as soon as it opened, and the run ends afterwards. A "-"

@@ -5,33 +5,31 @@
 // Reads the file (standard input without one), lays it out with an output set (job option
 // folvet-set=NAME; otherwise "A4Port") on the job's paper and writes the PDF to standard
 // output. Messages are "ERROR:" and "INFO:" lines on standard error; the exit status is 0
-// when the whole PDF was written, 1 otherwise. It needs no display (Qt's offscreen
-// platform measures and embeds the fonts), no home folder and no writable registry: the
-// server's own sets (read-only) are copied into the job's temporary folder together with
-// the factory sets.
+// when the whole PDF was written, 1 otherwise. It needs no display, no home folder and
+// no writable registry: the server's own sets (read-only) are read into memory together
+// with the factory sets.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "folvet/app/app_settings.h"
 #include "folvet/cups/filter_job.h"
 #include "folvet/outputset/device_set_dlg.h"
+#include "folvet/print/pdf_job_device.h"
+#include "folvet/print/pdf_printer.h"
 #include "folvet/print/print_job.h"
-#include "folvet/print/qt/pdf_job_device.h"
-#include "folvet/print/qt/pdf_printer.h"
-#include "folvet/print/qt/standard_streams.h"
+#include "folvet/print/standard_streams.h"
 #include "folvet/print/streamed_job.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 
 namespace folvet {
@@ -57,17 +55,27 @@ int Fail(int id, const std::string& arg) {
   return 1;
 }
 
-// Qt's own diagnostics are for the server's debug log only.
-void QtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
-  Message("DEBUG", text.toStdString());
-}
-
+// The font system's own diagnostics are for the server's debug log only.
 std::optional<PaperMm> QueuePaper() {
   const char* ppd = std::getenv("PPD");
   if (!ppd || !*ppd) return std::nullopt;
-  QFile file(QString::fromLocal8Bit(ppd));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return PpdDefaultPaper(file.readAll().toStdString());
+  const std::optional<std::string> text = platform::ReadWholeFile(ppd);
+  if (!text) return std::nullopt;
+  return PpdDefaultPaper(*text);
+}
+
+// Copies the readable "*.reg" files of `from` into the folder `to`; what cannot be read
+// or copied is left out.
+void CopyRegistryFiles(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& file = it->path();
+    if (file.extension() != ".reg" || !it->is_regular_file(error)) continue;
+    if (access(file.c_str(), R_OK) != 0) continue;
+    std::error_code ignored;
+    fs::copy_file(file, fs::path(to) / file.filename(), ignored);
+  }
 }
 
 // Copies the keys and values below `path` of `root` from one registry into another.
@@ -90,19 +98,17 @@ void ReportProgress(int printed) {
 }
 
 // `folder`: the job's own temporary folder, removed by the caller.
-int RunFilter(const FilterJob& job, const QString& folder) {
+int RunFilter(const FilterJob& job, const std::string& folder) {
   // The server's sets, read-only: the job works on a copy.
-  QDir(folder).mkdir("registry");
+  const std::string registry_folder = folder + "/registry";
+  mkdir(registry_folder.c_str(), 0700);
   const char* server = std::getenv(kServerRegistryVariable);
-  const QDir server_dir(QString::fromLocal8Bit(server && *server ? server : kServerRegistryFolder));
-  for (const QFileInfo& reg : server_dir.entryInfoList({"*.reg"}, QDir::Files | QDir::Readable))
-    QFile::copy(reg.absoluteFilePath(), folder + "/registry/" + reg.fileName());
+  CopyRegistryFiles(server && *server ? server : kServerRegistryFolder, registry_folder);
   // The job works in memory on what the copy holds: the factory sets it installs never
   // need to be made durable, one write at a time, for a job of a few seconds.
   std::unique_ptr<platform::Registry> registry = platform::NewMemoryRegistry();
   {
-    const std::unique_ptr<platform::Registry> copy =
-        platform::NewFileRegistry((folder + "/registry").toStdString());
+    const std::unique_ptr<platform::Registry> copy = platform::NewFileRegistry(registry_folder);
     CopyKeys(*copy, *registry, platform::RegRoot::kCurrentUser, "");
   }
 
@@ -125,11 +131,11 @@ int RunFilter(const FilterJob& job, const QString& folder) {
 
   // The header's file name is the job's title: standard input and the server's spool
   // file have no name of their own.
-  std::string title = QFileInfo(QString::fromStdString(job.title)).fileName().toStdString();
+  std::string title = job.title.substr(job.title.rfind('/') + 1);
   if (title.empty()) title = "stdin";
   std::string path = job.file;
   if (path.empty()) {
-    path = (folder + "/input").toStdString();
+    path = folder + "/input";
     const std::string error = SaveStandardInput(path);
     if (!error.empty()) return Fail(res::IDS_FILTER_READ_FAILED, error);
   }
@@ -138,7 +144,7 @@ int RunFilter(const FilterJob& job, const QString& folder) {
   StreamedDocument doc(set);
   const platform::Status opened = doc.Open(path);
   if (!opened) return Fail(res::IDS_FILTER_READ_FAILED, opened.message());
-  doc.file_status().path = (folder + "/").toStdString() + title;
+  doc.file_status().path = folder + "/" + title;
 
   // A later filter (pdftopdf) makes the copies when the PDF is not what the printer takes.
   const char* final_type = std::getenv("FINAL_CONTENT_TYPE");
@@ -159,7 +165,7 @@ int RunFilter(const FilterJob& job, const QString& folder) {
   StreamedJobClient client(doc, ReportProgress, [] { return !g_cancelled; });
   PrintInfo info;
   SetDocumentPageRange(info, sheets * copies);
-  const std::string pdf_path = (folder + "/job.pdf").toStdString();
+  const std::string pdf_path = folder + "/job.pdf";
   const PrintJobResult result = RunPrintJob(device, client, info, title, pdf_path);
   if (g_cancelled) return Fail(res::IDS_FILTER_CANCELLED, "");
   if (!doc.status().ok()) return Fail(res::IDS_FILTER_READ_FAILED, doc.status().message());
@@ -190,15 +196,8 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &cancel, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  // No display on a print server: fonts are measured and embedded offscreen.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(QtMessage);
-  // Everything the job makes goes into one folder of its own in the server's TMPDIR,
-  // Qt's runtime folder too when the filter user has none.
-  QTemporaryDir work(QDir::tempPath() + "/folvettopdf-XXXXXX");
-  if (!work.isValid()) return Fail(res::IDS_FILTER_NO_TEMP, work.errorString().toStdString());
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) setenv("XDG_RUNTIME_DIR", work.path().toLocal8Bit().constData(), 1);
-  QGuiApplication app(argc, argv);
+  // Everything the job makes goes into one folder of its own in the server's TMPDIR.
+  ScratchFolder work("folvettopdf-");
+  if (work.path().empty()) return Fail(res::IDS_FILTER_NO_TEMP, work.error());
   return RunFilter(*job, work.path());
 }

@@ -69,6 +69,7 @@ constexpr int IDS_CLI_TRY_HELP = 61905;
 constexpr int IDS_CLI_NO_SUCH_QUEUE = 61906;  // %1: the queue
 constexpr int IDS_CLI_STDIN_FAILED = 61907;   // %1: the reason
 constexpr int IDS_CLI_STDOUT_FAILED = 61908;  // %1: the reason
+constexpr int IDS_CLI_NO_WINDOW = 61909;      // %1: the window's module, %2: the reason
 // The CUPS filter's "ERROR:" and "INFO:" lines.
 constexpr int IDS_FILTER_USAGE = 61920;
 constexpr int IDS_FILTER_BAD_COPIES = 61921;    // %1: the argument

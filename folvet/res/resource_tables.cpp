@@ -169,6 +169,7 @@ const std::map<int, std::string>& StringTable() {
       {IDS_CLI_NO_SUCH_QUEUE, "folvet: プリンタ %1 が見つかりません"},
       {IDS_CLI_STDIN_FAILED, "folvet: 標準入力を読めませんでした: %1"},
       {IDS_CLI_STDOUT_FAILED, "folvet: 標準出力に書けませんでした: %1"},
+      {IDS_CLI_NO_WINDOW, "folvet: ウィンドウを開けません (%1 を読み込めませんでした: %2)"},
       {IDS_FILTER_USAGE, "使い方: folvettopdf ジョブ番号 ユーザー 表題 部数 オプション [ファイル]"},
       {IDS_FILTER_BAD_COPIES, "部数 %1 は 1 から 9999 の数ではありません"},
       {IDS_FILTER_BAD_SET_NAME, "folvet-set=%1 は出力セットの名前になりません"},

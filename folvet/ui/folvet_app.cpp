@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "folvet/app/app_settings.h"
-#include "folvet/print/qt/standard_streams.h"
+#include "folvet/print/standard_streams.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/ui/child_frame.h"
@@ -42,11 +42,6 @@ int TakeShowCommandFromEnvironment() {
     unsetenv("WINDOW_SHOW_COMMAND");
   }
   return show;
-}
-
-bool StandardInputHasText() {
-  struct stat st {};
-  return fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
 }
 
 CFolvetApp::CFolvetApp(platform::Registry& registry, PrinterSystem& printers, Dialogs& dialogs,

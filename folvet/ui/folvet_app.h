@@ -17,11 +17,11 @@
 
 #include "folvet/app/cmd_target.h"
 #include "folvet/app/command_line.h"
+#include "folvet/app/recent_file_list.h"
 #include "folvet/app/resident.h"
 #include "folvet/outputset/device_set_dlg.h"
 #include "folvet/ui/doc_host.h"
 #include "folvet/ui/print/printers.h"
-#include "folvet/ui/recent_file_list.h"
 #include "folvet/ui/tray_icon.h"
 #include "platform/profile.h"
 
@@ -55,9 +55,6 @@ enum ShowCommand {
 // removed from the environment so programs started later do not inherit it. Normal
 // when absent or not a number.
 int TakeShowCommandFromEnvironment();
-// Whether standard input brings text to print: a pipe or a redirected file (not a
-// terminal, /dev/null or nothing).
-bool StandardInputHasText();
 
 class CFolvetApp : public QObject,
                    public CCmdTarget,

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "folvet/res/resource.h"
-#include "folvet/res/resources.h"
 #include "platform/qt/desktop_file_dialogs.h"
 
 namespace folvet {
@@ -16,12 +14,6 @@ namespace {
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
-}
-
-std::string OneLine(std::string s) {
-  for (char& c : s)
-    if (c == '\n' || c == '\r') c = ' ';
-  return s;
 }
 
 QMessageBox::StandardButton ToQt(MbAnswer a) {
@@ -49,11 +41,6 @@ void SelectHeadlessPlatformIfNeeded() {
   if (!EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   platform::UseDesktopFileDialogs();
-}
-
-void EchoMessageBox(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s\n%s\n", OneLine(request.caption).c_str(), OneLine(request.text).c_str());
-  std::fflush(stderr);
 }
 
 MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo) {
@@ -109,14 +96,6 @@ MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool 
     default:
       return request.buttons == MbButtons::kOk ? MbAnswer::kOk : MbAnswer::kCancel;
   }
-}
-
-MessageBoxRequest ErrorBox(const std::string& text) {
-  MessageBoxRequest r;
-  r.caption = res::LoadString(res::IDS_TITLE);
-  r.text = text;
-  r.icon = MbIcon::kWarning;
-  return r;
 }
 
 }  // namespace folvet

@@ -6,31 +6,16 @@
 
 #include <string>
 
+#include "folvet/app/message_text.h"
+
 class QWidget;
 
 namespace folvet {
-
-enum class MbButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
-enum class MbIcon { kNone, kInformation, kWarning, kError, kQuestion };
-enum class MbAnswer { kOk, kCancel, kYes, kNo };
-
-struct MessageBoxRequest {
-  std::string caption;
-  std::string text;
-  MbButtons buttons = MbButtons::kOk;
-  MbIcon icon = MbIcon::kNone;
-  MbAnswer default_answer = MbAnswer::kOk;
-};
 
 // Shows the box and waits for the answer. With `echo`, a box shown on a display is also
 // written to standard error, as it is without a display: a script that started the
 // program reads why it failed.
 MbAnswer ShowMessageBox(QWidget* parent, const MessageBoxRequest& request, bool echo = false);
-// Writes the box to standard error as a run without a display does: its caption, then
-// its text, each on one line.
-void EchoMessageBox(const MessageBoxRequest& request);
-// The framework's plain error box: caption "Folvet", an OK button.
-MessageBoxRequest ErrorBox(const std::string& text);
 
 // True when a user can see and answer windows (Qt runs on a real display platform).
 bool HasDisplay();

@@ -40,7 +40,9 @@ std::string QtIncludesUnder(const fs::path& root, const std::string& folder) {
 
 TEST(QtFree, ThePdfWriterItsFontsAndThePlatformIncludeNoQtHeader) {
   const fs::path root = FOLVET_SOURCE_DIR;
-  for (const char* folder : {"folvet/print/pdf", "folvet/print/fonts", "platform"}) {
+  for (const char* folder :
+       {"folvet/res", "folvet/outputset", "folvet/text", "folvet/doc", "folvet/sheet",
+        "folvet/print", "folvet/app", "folvet/quiet", "folvet/cups", "platform"}) {
     ASSERT_TRUE(fs::is_directory(root / folder)) << folder;
     EXPECT_EQ(QtIncludesUnder(root, folder), "") << folder;
   }

@@ -131,8 +131,9 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
   // 1, 2. The package, built from this tree's build folder and unpacked as a user would.
   const std::string package = UnpackedPackage(root_ + "/unpacked", env_);
   ASSERT_FALSE(package.empty());
-  for (const char* f : {"setup", "Setup.ini", "folvet", "icons/folvet.svg", "ReadMe.txt",
-                        "ReadMe_en.txt", "folvet.html", "folvet-help/main-window.png"}) {
+  for (const char* f :
+       {"setup", "Setup.ini", "folvet", "libfolvet-window.so", "icons/folvet.svg", "ReadMe.txt",
+        "ReadMe_en.txt", "folvet.html", "folvet-help/main-window.png"}) {
     EXPECT_TRUE(fs::exists(package + "/" + f)) << f;
   }
   const setup::SetupIni test_ini(package + "/Setup.ini");
@@ -148,7 +149,7 @@ TEST_F(PackageTest, InstallPrintAssociateAndUninstallLeavesNothing) {
   for (const char* f :
        {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup", "Setup.ini",
         "folvet.html", "folvet-help/printed-page.png", "man/man1/folvet.1", "man/ja/man1/folvet.1",
-        "cups/folvettopdf", "cups/folvettopdf.convs"}) {
+        "cups/folvettopdf", "cups/folvettopdf.convs", "libfolvet-window.so"}) {
     EXPECT_TRUE(fs::exists(install + "/" + f)) << f << "\n" << installed.output;
   }
   EXPECT_TRUE(fs::exists(data_ + "/applications/Folvet/Folvet.desktop"));
@@ -287,7 +288,7 @@ TEST_P(FreshAccountPackageTest, InstallUseAndUninstallLeaveNothing) {
   for (const char* f :
        {"folvet", "icons/folvet.svg", "ReadMe.txt", "ReadMe_en.txt", "setup", "Setup.ini",
         "folvet.html", "folvet-help/printed-page.png", "man/man1/folvet.1", "man/ja/man1/folvet.1",
-        "cups/folvettopdf", "cups/folvettopdf.convs"}) {
+        "cups/folvettopdf", "cups/folvettopdf.convs", "libfolvet-window.so"}) {
     EXPECT_TRUE(fs::exists(install + "/" + f)) << f << "\n" << installed.output;
   }
 

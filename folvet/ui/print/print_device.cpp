@@ -14,9 +14,9 @@ std::optional<JobPrinter> CreatePrinterDC(const PrintDlgData& data, QtPrinterSys
   if (!found) return std::nullopt;
   std::optional<std::string> devmode;
   if (data.hDevMode && DevModeLength(*data.hDevMode)) devmode = data.hDevMode;
-  std::optional<QPageLayout> layout = PrinterPageLayout(names->device, devmode);
-  if (!layout) return std::nullopt;
-  return MakeJobPrinter(*found, names->output, devmode, *layout);
+  std::optional<PrinterPage> page = PrinterPageOf(names->device, devmode);
+  if (!page) return std::nullopt;
+  return MakeJobPrinter(*found, names->output, devmode, page->points);
 }
 
 std::string PortName(const JobPrinter& printer) {

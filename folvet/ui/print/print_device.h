@@ -14,9 +14,9 @@
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/printer_system.h"
 #include "folvet/print/job_printer.h"
-#include "folvet/print/print_job.h"
 #include "folvet/print/pdf/pdf_dc.h"
-#include "folvet/print/qt/pdf_job_device.h"
+#include "folvet/print/pdf_job_device.h"
+#include "folvet/print/print_job.h"
 #include "folvet/ui/print/print_dc.h"  // the preview draws with it
 
 namespace folvet {

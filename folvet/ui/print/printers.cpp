@@ -27,6 +27,23 @@ std::int16_t PaperIdOf(const QPageSize& size) {
 
 }  // namespace
 
+QPageSize DevModePageSize(const DevModeFields& f) {
+  switch (f.paper_size) {
+    case kPaperA4:
+      return QPageSize(QPageSize::A4);
+    case kPaperA3:
+      return QPageSize(QPageSize::A3);
+    case kPaperLetter:
+      return QPageSize(QPageSize::Letter);
+    default:
+      break;
+  }
+  if (f.paper_width > 0 && f.paper_length > 0) {
+    return QPageSize(QSizeF(f.paper_width / 10.0, f.paper_length / 10.0), QPageSize::Millimeter);
+  }
+  return QPageSize(QPageSize::A4);
+}
+
 std::optional<PrinterIdentity> QtPrinterSystem::FindPrinter(const std::string& device) {
   if (IsPdfPrinter(device)) return PdfPrinterIdentity();
   if (device.empty()) return std::nullopt;
@@ -62,14 +79,14 @@ std::vector<PrinterIdentity> QtPrinterSystem::ListPrinters() {
 
 std::optional<PrintableArea> QtPrinterSystem::MeasurePrintableArea(
     const std::string& device, const std::optional<std::string>& devmode) {
-  std::optional<QPageLayout> layout = PrinterPageLayout(device, devmode);
-  if (!layout) return std::nullopt;
-  return PrintableAreaOf(*layout);
+  std::optional<PrinterPage> page = PrinterPageOf(device, devmode);
+  if (!page) return std::nullopt;
+  return page->area;
 }
 
-std::optional<QPageLayout> PrinterPageLayout(const std::string& device,
-                                             const std::optional<std::string>& devmode) {
-  if (IsPdfPrinter(device)) return PdfPrinterPageLayout(devmode);
+std::optional<PrinterPage> PrinterPageOf(const std::string& device,
+                                         const std::optional<std::string>& devmode) {
+  if (IsPdfPrinter(device)) return PdfPrinterPage(devmode);
   std::optional<DevModeFields> fields;
   if (devmode) fields = ParseDevMode(*devmode);
   if (device.empty() || QPrinterInfo::printerInfo(QString::fromStdString(device)).isNull())
@@ -77,9 +94,15 @@ std::optional<QPageLayout> PrinterPageLayout(const std::string& device,
   QPrinter printer(QPrinter::HighResolution);
   printer.setPrinterName(QString::fromStdString(device));
   if (fields) ApplyDevMode(printer, *fields);
-  QPageLayout layout = printer.pageLayout();
-  layout.setUnits(QPageLayout::Millimeter);
-  return layout;
+  const QPageLayout layout = printer.pageLayout();
+  const QRectF full = layout.fullRect(QPageLayout::Point);
+  const QRectF printable = layout.paintRect(QPageLayout::Point);
+  const QRectF printable_mm = layout.paintRect(QPageLayout::Millimeter);
+  PrinterPage page;
+  page.points = {full.width(),    full.height(),     printable.left(),
+                 printable.top(), printable.width(), printable.height()};
+  page.area = {WholeMm(printable_mm.width()), WholeMm(printable_mm.height())};
+  return page;
 }
 
 DevModeFields DevModeFromPrinter(const QPrinter& printer) {

@@ -1,18 +1,18 @@
 // The printers Folvet prints on: the CUPS destinations (through Qt PrintSupport) and the
 // built-in PDF printer that every installation has. Answers the output sets' questions
 // (default printer, printable area) and turns a printer's names and settings block into
-// a QPrinter page layout. Holds no state of its own; QPrinter objects stay the caller's.
+// a printer's page. Holds no state of its own; QPrinter objects stay the caller's.
 #pragma once
 
-#include <QPageLayout>
+#include <QPageSize>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "folvet/outputset/devmode.h"
 #include "folvet/outputset/printer_system.h"
-#include "folvet/print/qt/cups_queue.h"
-#include "folvet/print/qt/pdf_printer.h"
+#include "folvet/print/cups_queue.h"
+#include "folvet/print/pdf_printer.h"
 
 class QPrinter;
 
@@ -33,8 +33,10 @@ class QtPrinterSystem : public PrinterSystem {
 
 // The page (paper, orientation, margins of the printable area) a job on `device` gets
 // with the settings of `devmode`; nullopt when the printer is not there.
-std::optional<QPageLayout> PrinterPageLayout(const std::string& device,
-                                             const std::optional<std::string>& devmode);
+std::optional<PrinterPage> PrinterPageOf(const std::string& device,
+                                         const std::optional<std::string>& devmode);
+// The paper a settings block names, for a queue's QPrinter (A4 when it names none).
+QPageSize DevModePageSize(const DevModeFields& fields);
 
 // The settings a QPrinter holds now (after a print dialog) as a settings block's fields.
 DevModeFields DevModeFromPrinter(const QPrinter& printer);

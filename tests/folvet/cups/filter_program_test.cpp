@@ -10,15 +10,16 @@
 namespace folvet {
 namespace {
 
-// Nor what only the window or a file's removal needs (GIO, loaded when a file goes to
-// the trash): every library loaded costs each job its start-up.
-TEST(FilterProgram, LoadsNeitherWidgetsNorPrinterSupport) {
+// No Qt library at all (the fonts come from fontconfig and FreeType), nor what only a
+// file's removal needs (GIO, loaded when a file goes to the trash): every library loaded
+// costs each job its start-up.
+TEST(FilterProgram, LoadsNoQtNorGio) {
   const std::string filter = FOLVET_BINARY_DIR "/folvet/folvettopdf";
   const test_support::RunResult ldd = test_support::RunProgram(
       {"/usr/bin/ldd", filter}, {{"PATH", "/usr/bin:/bin"}}, "/", std::chrono::seconds(60));
   ASSERT_EQ(ldd.exit_code, 0) << ldd.output;
-  EXPECT_NE(ldd.output.find("libQt6Gui"), std::string::npos) << ldd.output;
-  for (const char* library : {"libQt6Widgets", "libQt6PrintSupport", "libgio-2.0"})
+  EXPECT_NE(ldd.output.find("libfontconfig"), std::string::npos) << ldd.output;
+  for (const char* library : {"libQt6", "libgio-2.0"})
     EXPECT_EQ(ldd.output.find(library), std::string::npos) << library << " in\n" << ldd.output;
 }
 

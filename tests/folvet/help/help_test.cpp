@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 
+#include "folvet/print/builtin_pdf_printer.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
 #include "folvet/sheet/header_footer.h"
@@ -27,7 +28,6 @@
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/main_frame.h"
 #include "folvet/ui/message_box.h"
-#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"
 #include "scripted_dialogs.h"

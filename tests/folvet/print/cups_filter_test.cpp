@@ -21,7 +21,7 @@
 
 #include "folvet/app/app_settings.h"
 #include "folvet/outputset/device_set_dlg.h"
-#include "folvet/ui/print/builtin_pdf_printer.h"
+#include "folvet/print/builtin_pdf_printer.h"
 #include "print_test_support.h"
 
 namespace folvet::print_testing {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "folvet/print/qt/pdf_job_device.h"
-#include "folvet/print/qt/pdf_printer.h"
+#include "folvet/print/pdf_job_device.h"
+#include "folvet/print/pdf_printer.h"
 #include "folvet/print/streamed_job.h"
 #include "pdf_objects.h"
 #include "print_test_support.h"
@@ -136,8 +136,8 @@ TEST(LayoutThreads, JobStoppedInTheMiddleLeavesNoFile) {
   for (const char* threads : {"1", "3"}) {
     SCOPED_TRACE(threads);
     setenv("FOLVET_LAYOUT_THREADS", threads, 1);
-    PdfJobDevice device(
-        MakeJobPrinter(PdfPrinterIdentity(), "", std::nullopt, PdfPrinterPageLayout(std::nullopt)));
+    PdfJobDevice device(MakeJobPrinter(PdfPrinterIdentity(), "", std::nullopt,
+                                       PdfPrinterPage(std::nullopt).points));
     int printed = 0;
     StreamedJobClient client(
         doc, [&printed](int n) { printed = n; }, [&printed] { return printed < 7; });

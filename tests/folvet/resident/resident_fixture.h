@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "folvet/print/builtin_pdf_printer.h"
 #include "folvet/ui/doc_host.h"
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/folvet_view.h"
 #include "folvet/ui/icons.h"
 #include "folvet/ui/main_frame.h"
 #include "folvet/ui/message_box.h"
-#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet/ui/resident_mode.h"
 #include "folvet/ui/tray_icon.h"
 #include "folvet_test_app.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "folvet/print/builtin_pdf_printer.h"
 #include "folvet/ui/folvet_app.h"
 #include "folvet/ui/icons.h"
 #include "folvet/ui/message_box.h"
-#include "folvet/ui/print/builtin_pdf_printer.h"
 #include "folvet/ui/tray_icon.h"
 #include "folvet_test_app.h"
 #include "platform/registry.h"

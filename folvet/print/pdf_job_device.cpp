@@ -1,8 +1,8 @@
-#include "folvet/print/qt/pdf_job_device.h"
+#include "folvet/print/pdf_job_device.h"
 
-#include <QFileInfo>
-
-#include "folvet/print/qt/pdf_printer.h"
+#include "folvet/print/pdf/pdf_dc.h"
+#include "folvet/print/pdf_printer.h"
+#include "platform/files.h"
 #include "platform/xdg.h"
 
 namespace folvet {
@@ -28,7 +28,7 @@ bool PdfJobDevice::StartDoc(const std::string& title, const std::string& output_
   std::string folder;
   if (!output_file.empty()) {
     print_file_ = output_file;
-    folder = QFileInfo(QString::fromStdString(output_file)).absolutePath().toStdString();
+    folder = platform::AbsoluteFolderOf(output_file);
   } else if (IsPdfPrinter(device)) {
     pdf_folder_ = PdfOutputFolder(printer_.identity.Output);
     platform::MakePath(pdf_folder_);
@@ -85,6 +85,14 @@ class PdfPageLane : public PrintPageLane {
 
 }  // namespace
 
+platform::DeviceContext& PdfJobDevice::Dc() {
+  return *dc_;
+}
+
+bool PdfJobDevice::LanesDisagree() const {
+  return dc_ && dc_->needs_one_thread();
+}
+
 std::unique_ptr<PrintPageLane> PdfJobDevice::NewLane() {
   if (!dc_) return nullptr;
   return std::make_unique<PdfPageLane>(dc_.get(), dc_->NewLane());
@@ -124,11 +132,7 @@ bool PdfJobDevice::EndDoc() {
     if (moved) written_file_ = print_file_;
   } else {
     moved = pending->CommitAsNew(
-        [this] {
-          return UniqueOutputPath(pdf_folder_, title_, ".pdf", [](const std::string& p) {
-            return QFileInfo::exists(QString::fromStdString(p));
-          });
-        },
+        [this] { return UniqueOutputPath(pdf_folder_, title_, ".pdf", platform::FileExists); },
         &written_file_);
   }
   if (!moved) error_ = moved.message();

@@ -1,10 +1,20 @@
-#include "folvet/print/qt/cups_queue.h"
+#include "folvet/print/cups_queue.h"
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "platform/files.h"
+#include "platform/xdg.h"
 
 namespace folvet {
 
@@ -85,9 +95,66 @@ DestOptions ReadDest(const std::string& queue) {
   return out;
 }
 
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Whether something answers on the loopback address's port 631 (refused at once when
+// nothing listens; a silent one is given as long as libcups gives it).
+bool LoopbackServerListens() {
+  for (const int family : {AF_INET6, AF_INET}) {
+    const int fd = socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    sockaddr_in6 v6{};
+    sockaddr_in v4{};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(631);
+    v6.sin6_addr = in6addr_loopback;
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(631);
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr* address = family == AF_INET6 ? reinterpret_cast<const sockaddr*>(&v6)
+                                                 : reinterpret_cast<const sockaddr*>(&v4);
+    const socklen_t size = family == AF_INET6 ? sizeof v6 : sizeof v4;
+    bool listens = connect(fd, address, size) == 0;
+    if (!listens && errno == EINPROGRESS) {
+      pollfd wait{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t length = sizeof error;
+      listens = poll(&wait, 1, 250) == 1 &&
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    close(fd);
+    if (listens) return true;
+  }
+  return false;
+}
+
+// Whether CUPS could name a default destination at all: the environment or an lpoptions
+// file names one, a server is configured (CUPS_SERVER, a client.conf, another server
+// root), or a local server is there (its socket, or port 631 on the loopback address).
+// When none holds, libcups answers "none" after a load of some thirty libraries that
+// costs more than the rest of a quiet print's start.
+bool CupsMayNameADefault() {
+  for (const char* name : {"LPDEST", "PRINTER", "CUPS_SERVER", "CUPS_SERVERROOT"}) {
+    if (EnvSet(name)) return true;
+  }
+  std::vector<std::string> files = {"/etc/cups/lpoptions", "/etc/cups/client.conf",
+                                    "/run/cups/cups.sock", "/var/run/cups/cups.sock"};
+  const std::string home = platform::HomeFolder();
+  files.push_back(home + "/.cups/lpoptions");
+  files.push_back(home + "/.cups/client.conf");
+  for (const std::string& file : files) {
+    if (platform::FileExists(file)) return true;
+  }
+  return LoopbackServerListens();
+}
+
 }  // namespace
 
 std::string CupsDefaultQueue() {
+  if (!CupsMayNameADefault()) return std::string();
   CupsLibrary& cups = CupsLibrary::Get();
   if (!cups.ok()) return std::string();
   CupsDest* dest = cups.get_named_dest_(nullptr, nullptr, nullptr);

@@ -12,7 +12,8 @@
 namespace folvet {
 
 // The name of CUPS's default destination (the user's lpoptions, $LPDEST / $PRINTER, the
-// server's default); empty when there is none or no CUPS to ask.
+// server's default); empty when there is none or no CUPS to ask. libcups is not loaded
+// when nothing names a default and no server is configured or listens.
 std::string CupsDefaultQueue();
 // The device URI of a queue; empty when it is not there.
 std::string CupsDeviceUri(const std::string& queue);

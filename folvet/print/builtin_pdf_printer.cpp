@@ -1,4 +1,4 @@
-#include "folvet/ui/print/builtin_pdf_printer.h"
+#include "folvet/print/builtin_pdf_printer.h"
 
 #include "platform/xdg.h"
 

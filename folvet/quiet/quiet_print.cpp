@@ -1,24 +1,21 @@
-#include "folvet/ui/quiet_print.h"
+#include "folvet/quiet/quiet_print.h"
 
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "folvet/app/app_settings.h"
+#include "folvet/app/message_text.h"
+#include "folvet/app/recent_file_list.h"
 #include "folvet/outputset/device_set_dlg.h"
-#include "folvet/print/qt/cups_queue.h"
-#include "folvet/print/qt/pdf_job_device.h"
-#include "folvet/print/qt/pdf_printer.h"
-#include "folvet/print/qt/standard_streams.h"
+#include "folvet/print/cups_queue.h"
+#include "folvet/print/pdf_job_device.h"
+#include "folvet/print/pdf_printer.h"
+#include "folvet/print/standard_streams.h"
 #include "folvet/print/streamed_job.h"
 #include "folvet/res/resource.h"
 #include "folvet/res/resources.h"
-#include "folvet/ui/message_box.h"
-#include "folvet/ui/recent_file_list.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -27,23 +24,30 @@ namespace {
 
 // The printers of a quiet run: the built-in PDF printer, and CUPS's default destination
 // by name only (a set without a printer of its own takes it). No queue is looked into.
+// The server is asked once a run: the plan and the print see the same default, and a
+// run pays for one round trip, not one for each set it loads.
 class QuietPrinterSystem : public PrinterSystem {
  public:
   std::optional<PrinterIdentity> DefaultPrinter() override {
-    const std::string queue = CupsDefaultQueue();
-    if (queue.empty()) return PdfPrinterIdentity();
+    if (!default_queue_) default_queue_ = CupsDefaultQueue();
+    if (default_queue_->empty()) return PdfPrinterIdentity();
     PrinterIdentity p;
     p.Driver = "CUPS";
-    p.Device = queue;
+    p.Device = *default_queue_;
     return p;
   }
   std::optional<PrintableArea> MeasurePrintableArea(
       const std::string& device, const std::optional<std::string>& devmode) override {
     if (!IsPdfPrinter(device)) return std::nullopt;
-    return PrintableAreaOf(PdfPrinterPageLayout(devmode));
+    return PdfPrinterPage(devmode).area;
   }
+
+ private:
+  std::optional<std::string> default_queue_;
 };
 
+// Only what says that something failed goes to standard error: a cron job has no
+// runtime folder, and nobody needs to read that.
 bool IsFileNotFolder(const std::string& path) {
   return platform::FileExists(path) && !platform::DirectoryExists(path);
 }
@@ -81,8 +85,7 @@ class QuietHost : public CommandLineHost {
   void LoadSet(const std::string& name) override { sets_.LoadSet(name); }
 
   void* OpenDocument(const std::string& path_in) override {
-    const std::string path =
-        QFileInfo(QString::fromStdString(path_in)).absoluteFilePath().toStdString();
+    const std::string path = platform::AbsoluteFilePath(path_in);
     if (!platform::FileExists(path)) {
       Error(res::FormatString(res::LoadString(res::IDS_FILE_NOT_FOUND), path));
       return nullptr;
@@ -119,7 +122,7 @@ class QuietHost : public CommandLineHost {
       if (length && *length) devmode = set.DevMode->substr(0, *length);
     }
     PdfJobDevice device(
-        MakeJobPrinter(PdfPrinterIdentity(), set.Output, devmode, PdfPrinterPageLayout(devmode)));
+        MakeJobPrinter(PdfPrinterIdentity(), set.Output, devmode, PdfPrinterPage(devmode).points));
     const bool to_stdout = options_.output == "-";
     std::string output = options_.output;
     if (to_stdout) output = RunFolder().empty() ? "" : RunFolder() + "/stdout.pdf";
@@ -141,7 +144,7 @@ class QuietHost : public CommandLineHost {
     if (!to_stdout || device.written_file().empty()) return true;
     // The PDF is complete on disk: only now does it go to standard output, whole.
     const std::string error = CopyToStandardOutput(device.written_file());
-    QFile::remove(QString::fromStdString(device.written_file()));
+    std::remove(device.written_file().c_str());
     if (!error.empty()) {
       Error(res::FormatString(res::LoadString(res::IDS_CLI_STDOUT_FAILED), error));
       return false;
@@ -167,22 +170,18 @@ class QuietHost : public CommandLineHost {
 
   static void Error(const std::string& text) { EchoMessageBox(ErrorBox(text)); }
 
-  std::string RunFolder() {
-    if (!run_folder_) run_folder_ = std::make_unique<QTemporaryDir>();
-    return run_folder_->isValid() ? run_folder_->path().toStdString() : std::string();
-  }
+  const std::string& RunFolder() { return run_folder_.path(); }
 
   CDeviceSetDlg& sets_;
   RecentFileList& recent_;
   const ProgramOptions& options_;
   std::unique_ptr<StreamedDocument> doc_;
-  std::unique_ptr<QTemporaryDir> run_folder_;
+  ScratchFolder run_folder_{"Folvet-"};
 };
 
 }  // namespace
 
-std::optional<int> RunQuietPrint(int argc, char** argv, const ProgramOptions& options,
-                                 platform::Registry& registry) {
+std::optional<int> RunQuietPrint(const ProgramOptions& options, platform::Registry& registry) {
   platform::AppProfile profile(registry, ProfileKeyPath());
   QuietPrinterSystem printers;
   CDeviceSetDlg sets(profile, printers);
@@ -195,10 +194,6 @@ std::optional<int> RunQuietPrint(int argc, char** argv, const ProgramOptions& op
     RunProgramOptions(options, plan);
     if (plan.needs_window()) return std::nullopt;
   }
-  // Nothing is shown: the fonts are measured and embedded offscreen.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName("Folvet");
   RecentFileList recent(profile);
   recent.ReadList();
   QuietHost host(sets, recent, options);

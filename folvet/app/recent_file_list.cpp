@@ -1,4 +1,4 @@
-#include "folvet/ui/recent_file_list.h"
+#include "folvet/app/recent_file_list.h"
 
 #include <algorithm>
 

@@ -4,8 +4,7 @@
 // standard error as the window's quiet print writes it, and the exit status is the
 // same. A line that would print on a CUPS queue (-P, or a set whose printer is one)
 // is left to the window's printing, which knows the queue's paper.
-// Main thread; a QGuiApplication must exist before a job starts (fonts), which
-// RunQuietPrint makes itself.
+// Main thread.
 #pragma once
 
 #include <optional>
@@ -18,7 +17,6 @@ namespace folvet {
 // Prints the line of `options` (options.print is set); the exit status, or nullopt
 // when the whole program must run it (nothing was printed or written then, apart from
 // the factory sets a first start installs in either case).
-std::optional<int> RunQuietPrint(int argc, char** argv, const ProgramOptions& options,
-                                 platform::Registry& registry);
+std::optional<int> RunQuietPrint(const ProgramOptions& options, platform::Registry& registry);
 
 }  // namespace folvet

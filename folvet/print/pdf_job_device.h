@@ -14,9 +14,10 @@
 #include "folvet/print/pdf/pdf_document.h"
 #include "folvet/print/pdf/pending_file.h"
 #include "folvet/print/print_job.h"
-#include "folvet/print/pdf/pdf_dc.h"
 
 namespace folvet {
+
+class PdfDc;
 
 class PdfJobDevice : public PrintJobDevice {
  public:
@@ -28,9 +29,9 @@ class PdfJobDevice : public PrintJobDevice {
   bool EndPage() override;
   bool EndDoc() override;
   void AbortDoc() override;
-  platform::DeviceContext& Dc() override { return *dc_; }
+  platform::DeviceContext& Dc() override;
   std::unique_ptr<PrintPageLane> NewLane() override;
-  bool LanesDisagree() const override { return dc_ && dc_->needs_one_thread(); }
+  bool LanesDisagree() const override;
 
   // The PDF the job wrote (the built-in printer's or the output file); empty for a queue.
   const std::string& written_file() const { return written_file_; }
