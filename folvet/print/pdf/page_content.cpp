@@ -189,6 +189,9 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     in_string = in_array = false;
   };
   double pen = x0;
+  // Thousandths of the size per device unit, for the size it was worked out for: a
+  // multiplication a glyph instead of a division.
+  double thousandths_per_unit = 0, per_unit_size = -1;
   for (const PlacedGlyph* g = begin; g != end; ++g) {
     if (g->size != size_asked_) {
       size_asked_ = g->size;
@@ -221,7 +224,11 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     }
     // Move by a number where the glyph does not stand where the last one left the pen
     // (less than half a thousandth of the size rounds to no move at all).
-    const double move = (pen - g->x) * 1000.0 / (size_ * th);
+    if (size_ != per_unit_size) {
+      per_unit_size = size_;
+      thousandths_per_unit = 1000.0 / (size_ * th);
+    }
+    const double move = (pen - g->x) * thousandths_per_unit;
     const long long adjust = move > -0.5 && move < 0.5 ? 0 : RoundMove(move);
     if (adjust != 0 && g != begin) {
       flush();
