@@ -14,11 +14,15 @@
 # For each: wall time and peak memory (/usr/bin/time), pages and size of the PDF, whether
 # pdftotext reads text out of it, whether the Japanese words come back ("ja"), and how
 # its fonts are embedded (pdffonts).
-# Usage: bench/print_bench.sh [BUILD_DIR]   (default: build; needs the folvet and
-# folvettopdf targets)
+#   4. The ASCII file through both filters again, RUNS times each in turn (folvettopdf on
+#      one layout thread, on two, and texttopdf): median wall time and median processor
+#      time (user + system), which a busy machine disturbs less than the wall time.
+# Usage: bench/print_bench.sh [BUILD_DIR] [RUNS]   (default: build 5; needs the folvet
+# and folvettopdf targets)
 set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-${BUILD_DIR:-build}}
+RUNS=${2:-5}
 folvet="$(pwd)/$BUILD_DIR/folvet/folvet"
 [ -x "$folvet" ] || { echo "build the folvet target first ($folvet)" >&2; exit 2; }
 filter="$(pwd)/$BUILD_DIR/folvet/folvettopdf"
@@ -85,3 +89,28 @@ run_filter "texttopdf" "$texttopdf" "$work/ascii.txt" "$work/texttopdf-ascii.pdf
 echo "CUPS filters, Japanese (folvettopdf: Shift-JIS; texttopdf: the same text in UTF-8)"
 run_filter "folvettopdf (A4Port)" "$filter" "$work/sjis.txt" "$work/folvettopdf-ja.pdf"
 run_filter "texttopdf" "$texttopdf" "$work/utf8.txt" "$work/texttopdf-ja.pdf"
+
+echo "CUPS filters, ASCII, $RUNS runs each in turn (medians)"
+: >"$work/filter-runs"
+run=0
+while [ $run -lt "$RUNS" ]; do
+    for which in 1 2 texttopdf; do
+        if [ "$which" = texttopdf ]; then
+            set -- "$texttopdf"
+        else
+            set -- env FOLVET_LAYOUT_THREADS=$which "$filter"
+        fi
+        /usr/bin/time -f "$which %e %U %S" -a -o "$work/filter-runs" \
+            env -i PATH=/usr/bin:/bin TMPDIR="$work/tmp" "$@" 1 bench ascii.txt 1 '' "$work/ascii.txt" \
+            >"$work/filter-run.pdf" 2>/dev/null || echo "$which: failed"
+    done
+    run=$((run + 1))
+done
+for which in 1 2 texttopdf; do
+    label="folvettopdf, $which layout thread(s)"
+    [ "$which" = texttopdf ] && label=texttopdf
+    awk -v w="$which" '$1 == w { print $2, $3 + $4 }' "$work/filter-runs" >"$work/filter-times"
+    wall=$(cut -d' ' -f1 "$work/filter-times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    cpu=$(cut -d' ' -f2 "$work/filter-times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    printf '%-34s %8.2f s wall %8.2f s user+sys\n' "$label" "$wall" "$cpu"
+done

@@ -162,6 +162,8 @@ int RunFilter(const FilterJob& job, const std::string& folder) {
                    (paper.width - 2 * kJobPaperEdgeMm) * kPointsPerMm,
                    (paper.height - 2 * kJobPaperEdgeMm) * kPointsPerMm};
   PdfJobDevice device(printer);
+  // The job's PDF is copied to standard output and removed: made fast, not made durable.
+  device.set_scratch_output(true);
   StreamedJobClient client(doc, ReportProgress, [] { return !g_cancelled; });
   PrintInfo info;
   SetDocumentPageRange(info, sheets * copies);

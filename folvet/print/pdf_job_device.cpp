@@ -52,6 +52,10 @@ bool PdfJobDevice::StartDoc(const std::string& title, const std::string& output_
     pending_.reset();
     return false;
   }
+  if (scratch_) {
+    doc_->set_page_deflate_level(pdf::kFastPageDeflateLevel);
+    doc_->set_sync_on_finish(false);
+  }
   // The paper's full size and, from its corner, the printable area the device's origin
   // and clip box stand for.
   dc_ = std::make_unique<PdfDc>(doc_.get(), printer_.paper);

@@ -37,6 +37,10 @@ class PdfJobDevice : public PrintJobDevice {
   const std::string& written_file() const { return written_file_; }
   // Why StartDoc or EndDoc failed, for standard error.
   const std::string& error() const { return error_; }
+  // The jobs started from now on write a scratch PDF that is read once right after the
+  // job and removed (a filter copies it to its output): its pages are deflated at the
+  // fast level and the file is not forced onto the disk.
+  void set_scratch_output(bool scratch) { scratch_ = scratch; }
 
  protected:
   const JobPrinter& printer() const { return printer_; }
@@ -57,6 +61,7 @@ class PdfJobDevice : public PrintJobDevice {
   std::string written_file_;
   std::string error_;
   bool to_queue_ = false;
+  bool scratch_ = false;
   std::unique_ptr<pdf::PdfDocument> doc_;
   std::unique_ptr<PdfDc> dc_;
 };

@@ -155,10 +155,17 @@ PrintJobResult RunOnOneThread(PrintJobDevice& device, PrintJobClient& client, Pr
   return device.EndDoc() ? PrintJobResult::kPrinted : PrintJobResult::kEndFailed;
 }
 
-// The pages of a job drawn on lanes, lane k drawing pages k, k + n, k + 2n... of the
-// loop and keeping at most a couple ahead of the job's thread.
+// The pages of a job drawn on lanes in runs of pages in a row: lane k draws runs k,
+// k + n, k + 2n... of the loop and keeps at most two runs ahead of the job's thread.
+// Runs rather than single pages: the job's thread and a lane wait for each other (and
+// wake each other up) about once a run instead of once a page; the job's thread waits
+// for the rest of a run at once. A short job has runs of one page, so that every lane
+// gets some. The lanes stop drawing as soon as `give_up` says their pages are of no use.
 class LaneJob {
  public:
+  // The longest run.
+  static constexpr long long kMaxRun = 8;
+
   struct Lane {
     std::unique_ptr<PrintPageLane> lane;
     std::unique_ptr<SheetDrawer> drawer;
@@ -171,10 +178,17 @@ class LaneJob {
     // The lane waits for room here (a thread is woken only when someone waits).
     std::unique_ptr<std::condition_variable> room = std::make_unique<std::condition_variable>();
     bool waiting_for_room = false;
+    bool finished = false;  // the lane draws no more pages
   };
 
-  LaneJob(std::vector<Lane> lanes, const PrintInfo& info)
-      : lanes_(std::move(lanes)), info_(info), loop_(MakePageLoop(info)) {}
+  LaneJob(std::vector<Lane> lanes, const PrintInfo& info, std::function<bool()> give_up)
+      : lanes_(std::move(lanes)),
+        info_(info),
+        loop_(MakePageLoop(info)),
+        give_up_(std::move(give_up)),
+        run_(std::clamp<long long>(loop_.count / (4 * static_cast<long long>(lanes_.size())), 1,
+                                   kMaxRun)),
+        ahead_(static_cast<std::size_t>(2 * run_)) {}
   ~LaneJob() { Stop(); }
 
   bool Start() {
@@ -189,19 +203,25 @@ class LaneJob {
     return true;
   }
 
-  // The next page in job order, once drawn; nullopt when it could not be drawn (its
-  // drawer was told to report why).
+  // The next page in job order, once drawn: what hands it to the printer; nullopt when
+  // it could not be drawn (its drawer was told to report why); an empty function when
+  // the lanes gave up before drawing it.
   std::optional<std::function<bool()>> Next(long long index) {
-    Lane& lane = lanes_[static_cast<std::size_t>(index % static_cast<long long>(lanes_.size()))];
+    Lane& lane =
+        lanes_[static_cast<std::size_t>(index / run_ % static_cast<long long>(lanes_.size()))];
     std::unique_lock<std::mutex> lock(mutex_);
     if (lane.done.empty()) {
       waiting_on_ = &lane;
-      ready_.wait(lock, [&lane] { return !lane.done.empty(); });
+      waiting_for_ = static_cast<std::size_t>(
+          std::min<long long>((index / run_ + 1) * run_, loop_.count) - index);
+      ready_.wait(lock, [&] { return lane.done.size() >= waiting_for_ || lane.finished; });
       waiting_on_ = nullptr;
+      if (lane.done.empty()) return std::function<bool()>();
     }
     Lane::Done done = std::move(lane.done.front());
     lane.done.pop_front();
-    const bool wake = lane.waiting_for_room;
+    // A lane waiting for room goes on once a whole run fits again.
+    const bool wake = lane.waiting_for_room && lane.done.size() + run_ <= ahead_;
     lock.unlock();
     if (wake) lane.room->notify_one();
     if (!done.drawn) {
@@ -223,43 +243,66 @@ class LaneJob {
   }
 
  private:
-  static constexpr std::size_t kAhead = 2;
-
   void Draw(std::size_t k) {
-    Lane& lane = lanes_[k];
-    const long long step = static_cast<long long>(lanes_.size());
-    for (long long i = static_cast<long long>(k); i < loop_.count; i += step) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!stop_ && lane.done.size() >= kAhead) {
-          lane.waiting_for_room = true;
-          lane.room->wait(lock, [&] { return stop_ || lane.done.size() < kAhead; });
-          lane.waiting_for_room = false;
-        }
-        if (stop_) return;
-      }
-      PrintInfo info = info_;
-      info.nCurPage = loop_.first + static_cast<int>(i) * loop_.step;
-      lane.lane->StartPage(i);
-      const bool drawn = lane.drawer->Draw(lane.lane->Dc(), info);
-      std::function<bool()> commit = lane.lane->EndPage();
-      bool wake = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lane.done.push_back({drawn, std::move(commit)});
-        wake = waiting_on_ == &lane;
-      }
-      if (wake) ready_.notify_one();
-      if (!drawn) return;
+    DrawRuns(lanes_[k], static_cast<long long>(k) * run_);
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lanes_[k].finished = true;
+      wake = waiting_on_ == &lanes_[k];
     }
+    if (wake) ready_.notify_one();
+  }
+
+  // Draws the runs from the one starting at page `first` until the job ends, stops or a
+  // page cannot be drawn.
+  void DrawRuns(Lane& lane, long long first) {
+    const long long step = static_cast<long long>(lanes_.size()) * run_;
+    for (long long run = first; run < loop_.count; run += step) {
+      for (long long i = run; i < std::min<long long>(run + run_, loop_.count); ++i) {
+        if (!DrawPage(lane, i)) return;
+      }
+    }
+  }
+
+  // Draws page `i` of the loop once there is room for it; false when the job stopped,
+  // the lanes gave up or the page could not be drawn.
+  bool DrawPage(Lane& lane, long long i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!stop_ && lane.done.size() >= ahead_) {
+        lane.waiting_for_room = true;
+        lane.room->wait(lock, [&] { return stop_ || lane.done.size() + run_ <= ahead_; });
+        lane.waiting_for_room = false;
+      }
+      if (stop_) return false;
+    }
+    if (give_up_()) return false;
+    PrintInfo info = info_;
+    info.nCurPage = loop_.first + static_cast<int>(i) * loop_.step;
+    lane.lane->StartPage(i);
+    const bool drawn = lane.drawer->Draw(lane.lane->Dc(), info);
+    std::function<bool()> commit = lane.lane->EndPage();
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lane.done.push_back({drawn, std::move(commit)});
+      wake = waiting_on_ == &lane && lane.done.size() >= waiting_for_;
+    }
+    if (wake) ready_.notify_one();
+    return drawn;
   }
 
   std::vector<Lane> lanes_;
   const PrintInfo info_;
   const PageLoop loop_;
+  const std::function<bool()> give_up_;
+  const long long run_;      // pages in a row on one lane
+  const std::size_t ahead_;  // pages a lane may have drawn that the job has not taken
   std::mutex mutex_;
   std::condition_variable ready_;  // the job's thread waits here for lane *waiting_on_
   Lane* waiting_on_ = nullptr;
+  std::size_t waiting_for_ = 0;  // until it has drawn this many pages
   bool stop_ = false;
 };
 
@@ -275,7 +318,8 @@ LaneOutcome RunOnLanes(PrintJobDevice& device, PrintJobClient& client, PrintInfo
     lane.drawer = client.NewSheetDrawer();
     if (!lane.lane || !lane.drawer) return LaneOutcome::kNoLanes;
   }
-  LaneJob job(std::move(lanes), info);
+  // Once the lanes disagree, none of their pages can be used: they stop at once.
+  LaneJob job(std::move(lanes), info, [&device] { return device.LanesDisagree(); });
   if (!job.Start()) return LaneOutcome::kNoLanes;
   int printed = 0;
   for (long long i = 0; i < loop.count; ++i) {
@@ -283,6 +327,7 @@ LaneOutcome RunOnLanes(PrintJobDevice& device, PrintJobClient& client, PrintInfo
     if (!commit) return LaneOutcome::kFailed;
     // A page laid out with what an earlier page decided otherwise never reaches the file.
     if (device.LanesDisagree()) return LaneOutcome::kAgainOnOneThread;
+    if (!*commit) return LaneOutcome::kFailed;  // the lanes gave up, yet agree: cannot be
     info.nCurPage = loop.first + static_cast<int>(i) * loop.step;
     if (!(*commit)()) return LaneOutcome::kFailed;
     client.OnPagePrinted(++printed);

@@ -123,7 +123,7 @@ class PrintJobDevice {
   // device takes its pages from one thread only.
   virtual std::unique_ptr<PrintPageLane> NewLane() { return nullptr; }
   // Pages drawn on lanes could come out differently than when drawn in order on one
-  // thread: the job must be drawn again on one thread.
+  // thread: the job must be drawn again on one thread. Asked by the lanes' threads too.
   virtual bool LanesDisagree() const { return false; }
 };
 
@@ -157,10 +157,10 @@ enum class PrintJobResult {
 // StartDoc, then for each page of MakePageLoop: OnPrepareDC, StartPage, OnPrepareDC,
 // OnPrint, progress, EndPage and the abort procedure; then EndDoc, or AbortDoc after
 // an error. A job of known length whose device has lanes and whose client has drawers
-// is drawn on LayoutThreads() threads instead, each drawing every n-th page on a lane
-// of its own, while this thread hands the pages to the device in order and calls the
-// progress and abort procedure after each; should the lanes disagree, the job starts
-// again on this thread alone. A job of known length that ends before its last page
+// is drawn on LayoutThreads() threads instead, each drawing every n-th run of a few
+// pages in a row on a lane of its own, while this thread hands the pages to the device
+// in order and calls the progress and abort procedure after each; should the lanes disagree, the
+// job starts again on this thread alone. A job of known length that ends before its last page
 // (OnPrepareDC stopped it) is an error too: a job that cannot print everything fails
 // rather than hand a part of the document over as printed.
 PrintJobResult RunPrintJob(PrintJobDevice& device, PrintJobClient& client, PrintInfo& info,

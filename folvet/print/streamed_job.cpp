@@ -15,8 +15,12 @@ platform::Status StreamedDocument::Open(const std::string& path) {
   std::unique_ptr<LineStream> counting;
   platform::Status opened = doc_.OpenStream(path, set_, &counting);
   if (!opened.ok()) return opened;
-  lines_ = CountRemainingLines(*counting);
+  all_lines_.reset();
+  std::unique_ptr<DisplayLines> kept;
+  lines_ = CountRemainingLines(*counting, keep_bytes_, &kept);
   if (!counting->status().ok()) return ReadErrorStatus(counting->status());
+  all_lines_ = std::move(kept);
+  lines_cp_ = &doc_.code_page();
   sheets_ = std::max(SheetCount(lines_, EffectiveLayout(set_).LPS), 1);
   return platform::Status::Ok();
 }
@@ -25,6 +29,8 @@ std::unique_ptr<StreamedDocument> StreamedDocument::Reader() const {
   auto reader = std::make_unique<StreamedDocument>(set_, cp_);
   reader->path_ = path_;
   reader->lines_ = lines_;
+  reader->all_lines_ = all_lines_;
+  reader->lines_cp_ = lines_cp_;
   reader->sheets_ = sheets_;
   reader->doc_.m_fileStatus = doc_.m_fileStatus;
   return reader;
@@ -33,6 +39,11 @@ std::unique_ptr<StreamedDocument> StreamedDocument::Reader() const {
 bool StreamedDocument::DrawSheet(platform::DeviceContext& dc, int sheet) {
   const std::size_t lps = static_cast<std::size_t>(std::max(geometry_.LPS(), 0));
   const std::size_t first = static_cast<std::size_t>(sheet) * lps;
+  if (all_lines_) {
+    RenderSheet(dc, set_, geometry_, SheetSource{all_lines_.get(), &doc_.m_fileStatus, 0, lines_},
+                sheet, *lines_cp_);
+    return true;
+  }
   if (!stream_ || first < stream_->first_line()) {
     // The status of the first pass stays the header's: the path may have been renamed.
     const FileStatus header = doc_.m_fileStatus;

@@ -1,9 +1,12 @@
-// Printing a file without holding its lines: the sheets are counted first in a pass that
-// keeps no line (so "Page n of N" is exact), then each sheet is drawn from a window of
-// display lines read on as the job goes. The sheets are the ones the document of the
-// window draws: the same lines, code page, geometry and header and footer.
-// StreamedDocument owns its document, stream and a copy of the set. One thread; a Reader
-// of it draws its sheets on another.
+// Printing a file without holding its lines: the sheets are counted first (so "Page n of
+// N" is exact), then each sheet is drawn from a window of display lines read on as the
+// job goes. A file whose lines fit in a few megabytes keeps the lines of the count
+// instead, and every sheet is drawn from them: the file is read once, however many
+// threads draw. The sheets are the ones the document of the window draws: the same
+// lines, code page, geometry and header and footer.
+// StreamedDocument owns its document, stream and a copy of the set; it shares the kept
+// lines (read-only) with its Readers. One thread; a Reader of it draws its sheets on
+// another.
 #pragma once
 
 #include <functional>
@@ -22,8 +25,16 @@ namespace folvet {
 
 class StreamedDocument {
  public:
+  // The lines of a file are kept from the count when they take at most this much.
+  static constexpr std::size_t kKeepLinesBytes = std::size_t{32} << 20;
+
   explicit StreamedDocument(const CDeviceSet& set,
                             const platform::CodePage& cp = platform::Cp932CodePage());
+
+  // How much the lines of the count may take to be kept (before Open; 0: never kept).
+  void set_keep_limit(std::size_t bytes) { keep_bytes_ = bytes; }
+  // Open kept every line of the file: sheets are drawn without reading it again.
+  bool holds_lines() const { return all_lines_ != nullptr; }
 
   // Opens the file and counts its sheets. On failure the status says why in a sentence
   // for the user, as CFolvetDoc::OnOpenDocument's does.
@@ -55,6 +66,10 @@ class StreamedDocument {
   CFolvetDoc doc_;
   std::string path_;
   std::unique_ptr<LineStream> stream_;
+  std::size_t keep_bytes_ = kKeepLinesBytes;
+  std::shared_ptr<const DisplayLines> all_lines_;  // null: read a window at a time
+  // The code page the file was read in (a Reader that shares the lines reads nothing).
+  const platform::CodePage* lines_cp_ = nullptr;
   std::size_t lines_ = 0;
   int sheets_ = 1;
   platform::Status status_;

@@ -93,11 +93,26 @@ void LineStream::Compact() {
   first_ = to;
 }
 
+DisplayLines LineStream::TakeLines() {
+  DisplayLines taken = std::move(lines_);
+  first_ += taken.size();
+  drop_to_ = std::max(drop_to_, first_);
+  return taken;
+}
+
 std::size_t CountRemainingLines(LineStream& stream) {
+  return CountRemainingLines(stream, 0, nullptr);
+}
+
+std::size_t CountRemainingLines(LineStream& stream, std::size_t keep_bytes,
+                                std::unique_ptr<DisplayLines>* kept) {
+  bool keep = kept != nullptr && keep_bytes > 0 && stream.first_line() == 0;
   while (!stream.done()) {
     stream.FillTo(stream.lines_made() + 1);
-    stream.DropBefore(stream.lines_made());
+    if (keep && stream.lines().capacity_bytes() > keep_bytes) keep = false;
+    if (!keep) stream.DropBefore(stream.lines_made());
   }
+  if (keep) *kept = std::make_unique<DisplayLines>(stream.TakeLines());
   return stream.lines_made();
 }
 

@@ -56,6 +56,9 @@ class LineStream {
   bool done() const { return done_; }
   // The first read error; the lines read before it stand.
   const platform::Status& status() const { return status_; }
+  // Hands the window over (the stream must not have dropped a line yet) and leaves it
+  // empty; for a stream read to its end, these are all the document's lines.
+  DisplayLines TakeLines();
 
  private:
   LineStream(std::unique_ptr<ByteSource> source, std::size_t column, std::string_view head,
@@ -82,5 +85,11 @@ class LineStream {
 // Counts the display lines `stream` makes from where it stands to the end, keeping none
 // of them; the total of the document's lines.
 std::size_t CountRemainingLines(LineStream& stream);
+// The same for a stream that has not dropped a line yet, keeping the lines as long as
+// they take at most `keep_bytes`: then *kept gets every line of the document, so that
+// they need not be read again; otherwise it stays null and the lines are dropped as they
+// come (memory stays within about `keep_bytes` plus a piece's lines either way).
+std::size_t CountRemainingLines(LineStream& stream, std::size_t keep_bytes,
+                                std::unique_ptr<DisplayLines>* kept);
 
 }  // namespace folvet

@@ -1,6 +1,7 @@
 #include "folvet/print/pdf/page_content.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -12,6 +13,26 @@ namespace {
 std::string Color(Rgb24 c) {
   return Num((c & 0xFF) / 255.0) + " " + Num(((c >> 8) & 0xFF) / 255.0) + " " +
          Num(((c >> 16) & 0xFF) / 255.0);
+}
+
+// A whole number as Num writes it, without its detour through thousandths: the moves
+// and font numbers of the text lines, thousands of them a page.
+void AppendWhole(std::string& out, long long value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// std::llround for the moves between glyphs (a few thousand at most), without a call.
+long long RoundMove(double move) {
+  if (!(move > -1.0e15 && move < 1.0e15)) return std::llround(move);
+  long long whole = static_cast<long long>(move);  // toward zero
+  const double rest = move - static_cast<double>(whole);
+  if (rest >= 0.5) {
+    ++whole;
+  } else if (rest <= -0.5) {
+    --whole;
+  }
+  return whole;
 }
 
 }  // namespace
@@ -168,6 +189,9 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     in_string = in_array = false;
   };
   double pen = x0;
+  // Thousandths of the size per device unit, for the size it was worked out for: a
+  // multiplication a glyph instead of a division.
+  double thousandths_per_unit = 0, per_unit_size = -1;
   for (const PlacedGlyph* g = begin; g != end; ++g) {
     if (g->size != size_asked_) {
       size_asked_ = g->size;
@@ -176,7 +200,7 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     if (g->font != font_ || size_asked_rounded_ != size_) {
       close();
       data_ += "\n/F";
-      AppendNum(data_, static_cast<double>(FontNumber(g->font)));
+      AppendWhole(data_, FontNumber(g->font));
       data_ += ' ';
       AppendNum(data_, g->size);
       data_ += " Tf";
@@ -200,13 +224,17 @@ void PageContent::Line(const PlacedGlyph* begin, const PlacedGlyph* end, double 
     }
     // Move by a number where the glyph does not stand where the last one left the pen
     // (less than half a thousandth of the size rounds to no move at all).
-    const double move = (pen - g->x) * 1000.0 / (size_ * th);
-    const long long adjust = move > -0.5 && move < 0.5 ? 0 : std::llround(move);
+    if (size_ != per_unit_size) {
+      per_unit_size = size_;
+      thousandths_per_unit = 1000.0 / (size_ * th);
+    }
+    const double move = (pen - g->x) * thousandths_per_unit;
+    const long long adjust = move > -0.5 && move < 0.5 ? 0 : RoundMove(move);
     if (adjust != 0 && g != begin) {
       flush();
       if (in_string) data_ += ')';
       in_string = false;
-      AppendNum(data_, static_cast<double>(adjust));
+      AppendWhole(data_, adjust);
       pen -= static_cast<double>(adjust) * size_ * th / 1000.0;
     }
     if (!in_string) {

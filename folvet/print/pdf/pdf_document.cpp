@@ -135,10 +135,15 @@ std::string Deflate(const std::string& data, int level) {
 }
 
 // Threads that deflate page contents in the order they are handed over, each with its
-// own stream. Without threads (none could be started) the work is done at once on the
+// own stream. A worker is woken when a few pages wait (or when the caller needs one of
+// them: Hurry), not for every page: a page takes less time to deflate than a thread
+// takes to wake. Without threads (none could be started) the work is done at once on the
 // caller's thread.
 class DeflateWorkers {
  public:
+  // Pages that wait before a worker is woken for them.
+  static constexpr std::size_t kBatch = 4;
+
   explicit DeflateWorkers(int level) : level_(level), inline_(level) {
     const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     try {
@@ -164,12 +169,24 @@ class DeflateWorkers {
       job(inline_);
       return result;
     }
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back(std::move(job));
+      wake = jobs_.size() >= kBatch;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
     return result;
+  }
+
+  // Wakes the workers for the pages still waiting: the caller is about to wait for one.
+  void Hurry() {
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waiting = !jobs_.empty();
+    }
+    if (waiting) wake_.notify_all();
   }
 
  private:
@@ -311,7 +328,7 @@ void PdfDocument::WriteStream(int id, const std::string& dict, const std::string
 }
 
 void PdfDocument::AddPage(double width, double height, std::string content, int resources_id) {
-  if (!workers_) workers_ = std::make_unique<DeflateWorkers>(kPageDeflateLevel);
+  if (!workers_) workers_ = std::make_unique<DeflateWorkers>(page_level_);
   PendingPage page;
   page.content_id = NewObject();
   page.page_id = NewObject();
@@ -321,17 +338,19 @@ void PdfDocument::AddPage(double width, double height, std::string content, int 
   page.packed = workers_->Deflate(std::move(content));
   pages_.push_back(page.page_id);
   pending_.push_back(std::move(page));
-  // Enough pages in flight to keep every worker busy while this thread lays out more.
-  WritePendingPages(2 * std::max<std::size_t>(workers_->threads(), 1));
+  // Enough pages in flight to keep every worker busy while this thread lays out more, and
+  // a batch more to wake a worker for.
+  const std::size_t threads = std::max<std::size_t>(workers_->threads(), 1);
+  WritePendingPages(std::max(2 * threads, DeflateWorkers::kBatch + threads));
 }
 
 void PdfDocument::WritePendingPages(std::size_t most_left) {
   bool wrote = false;
   while (!pending_.empty()) {
     PendingPage& page = pending_.front();
-    if (pending_.size() <= most_left &&
-        page.packed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-      break;
+    if (page.packed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      if (pending_.size() <= most_left) break;
+      workers_->Hurry();
     }
     BeginObject(page.content_id);
     WriteStreamBody("", page.packed.get());
@@ -395,7 +414,8 @@ platform::Status PdfDocument::Finish(const std::string& title, const std::string
         std::to_string(catalog) + " 0 R/Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
         std::to_string(xref) + "\n%%EOF\n");
   // On the disk before anyone renames it into place.
-  const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_) && fsync(fileno(file_)) == 0;
+  const bool flushed =
+      std::fflush(file_) == 0 && !std::ferror(file_) && (!sync_ || fsync(fileno(file_)) == 0);
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (write_failed_ || !flushed || !closed) {

@@ -67,6 +67,10 @@ std::string Deflate(const std::string& data, int level = 6);
 //                            2.48 s, 58.9 MB]
 // Level 3 takes about two fifths of zlib 6's time and two thirds of zlib 4's.
 inline constexpr int kPageDeflateLevel = 3;
+// The level for a PDF that only has to be made fast and stay smaller than the plain-text
+// PDFs other print filters make (see bench/README.md): level 1 deflates in about three
+// fifths of level 3's time, and its pages are about a tenth larger.
+inline constexpr int kFastPageDeflateLevel = 1;
 
 class DeflateWorkers;
 
@@ -181,6 +185,13 @@ class PdfDocument {
   // worker thread) and whose resources are the dictionary object `resources_id`.
   void AddPage(double width, double height, std::string content, int resources_id);
   int page_count() const { return static_cast<int>(pages_.size()); }
+  // The level page contents are deflated with (kPageDeflateLevel unless set); set it
+  // before the first page.
+  void set_page_deflate_level(int level) { page_level_ = level; }
+  // Whether Finish waits until the file is on the disk (by default it does: a file
+  // renamed into place must be whole after a crash). A scratch file that is read once
+  // and removed right away need not wait.
+  void set_sync_on_finish(bool sync) { sync_ = sync; }
 
   // Writes the page tree, catalogue, information, cross-reference table and trailer,
   // and closes the file. An error of any earlier write is reported here.
@@ -213,6 +224,8 @@ class PdfDocument {
   ObjectOffsets offsets_;
   PageIds pages_;
   int pages_id_ = 0;
+  int page_level_ = kPageDeflateLevel;
+  bool sync_ = true;
   std::unique_ptr<DeflateWorkers> workers_;
   std::deque<PendingPage> pending_;
 };

@@ -193,6 +193,57 @@ TEST(PdfDocumentFile, PagesDeflatedOnWorkersArriveInOrderWhileTheJobRuns) {
   EXPECT_NE(pdf.find("/Count " + std::to_string(kPages)), std::string::npos);
 }
 
+// The deflated streams of a PDF, inflated.
+std::vector<std::string> InflatedStreams(const std::string& pdf) {
+  std::vector<std::string> streams;
+  const std::regex stream("/Filter/FlateDecode/Length (\\d+)>>\nstream\n");
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), stream); it != std::sregex_iterator();
+       ++it) {
+    const std::size_t at = static_cast<std::size_t>(it->position() + it->length());
+    std::string out(1 << 20, '\0');
+    uLongf out_size = out.size();
+    const int inflated =
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &out_size,
+                   reinterpret_cast<const Bytef*>(pdf.data() + at), std::stoul((*it)[1]));
+    out.resize(inflated == Z_OK ? out_size : 0);
+    streams.push_back(out);
+  }
+  return streams;
+}
+
+// Pages written at the fast level read back as they were given, deflated otherwise than
+// at the usual level.
+TEST(PdfDocumentFile, PagesAtTheFastLevelReadBackTheSame) {
+  std::vector<std::string> pages;
+  for (int i = 0; i < 40; ++i) {
+    std::string page = "BT\n1 0 0 -1 699.094 " + std::to_string(700 + i * 193.7) + " Tm[(";
+    // Words repeated in a varied order, as lines of text are.
+    static const char* const kWords[] = {"print", "the",    "sheet", "of",   "text", "cells",
+                                         "page",  "number", "line",  "file", "grid", "font"};
+    for (int k = 0; k < 600; ++k) page += std::string(kWords[(i * 7 + k * k) % 12]) + " ";
+    pages.push_back(page + ")]TJ\nET\n");
+  }
+  std::map<int, std::size_t> sizes;
+  for (int level : {kPageDeflateLevel, kFastPageDeflateLevel}) {
+    SCOPED_TRACE(level);
+    const std::string path = TempPath("level.pdf");
+    {
+      PdfDocument doc;
+      ASSERT_TRUE(doc.Open(path).ok());
+      doc.set_page_deflate_level(level);
+      const int resources = doc.NewObject();
+      for (const std::string& page : pages) doc.AddPage(100, 100, page, resources);
+      doc.WriteObject(resources, "<<>>");
+      ASSERT_TRUE(doc.Finish("t", "Folvet").ok());
+    }
+    const std::string pdf = ReadAll(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(InflatedStreams(pdf), pages);
+    sizes[level] = pdf.size();
+  }
+  EXPECT_NE(sizes[kFastPageDeflateLevel], sizes[kPageDeflateLevel]) << "the level was not used";
+}
+
 // The index the end of the file is written from: offsets past 4 GB, objects written
 // after higher numbers, numbers never written; page numbers with breaks in their step.
 TEST(PdfDocumentIndex, OffsetsAndPageNumbersComeBackAsGiven) {

@@ -2,6 +2,11 @@
 // printer-names block and the job's page loop over a recording printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -225,6 +230,159 @@ TEST(PrintJob, FailuresEndTheJobTheRightWay) {
     EXPECT_EQ(RunPrintJob(device, client, info, "t", ""), PrintJobResult::kPrinted);
     EXPECT_EQ(client.printed, std::vector<int>{1});
     EXPECT_EQ(device.calls.back(), "EndDoc");
+  }
+}
+
+// A printer whose lanes hand their pages over as the order StartPage gave them, and
+// whose lanes disagree once page `disagree_at` (in job order, from 0) has been started.
+class LaneDevice : public FakeDevice {
+ public:
+  std::unique_ptr<PrintPageLane> NewLane() override { return std::make_unique<Lane>(*this); }
+  bool LanesDisagree() const override { return disagree_; }
+  std::vector<long long> committed;  // by the job's thread only
+  long long disagree_at = -1;
+  std::atomic<bool> disagree_{false};
+
+ private:
+  class Lane : public PrintPageLane {
+   public:
+    explicit Lane(LaneDevice& device) : device_(device) {}
+    void StartPage(long long order) override {
+      order_ = order;
+      if (order == device_.disagree_at) device_.disagree_ = true;
+    }
+    platform::DeviceContext& Dc() override { return dc_; }
+    std::function<bool()> EndPage() override {
+      return [this, order = order_] {
+        device_.committed.push_back(order);
+        return true;
+      };
+    }
+
+   private:
+    LaneDevice& device_;
+    platform::RecordingDc dc_;
+    long long order_ = -1;
+  };
+};
+
+// A client whose drawers note every page they draw and fail at `fail_at`.
+class LaneClient : public FakeClient {
+ public:
+  std::unique_ptr<SheetDrawer> NewSheetDrawer() override { return std::make_unique<Drawer>(*this); }
+  std::mutex mutex;
+  std::vector<int> drawn;
+  int fail_at = -1;
+  int failures_reported = 0;
+
+ private:
+  class Drawer : public SheetDrawer {
+   public:
+    explicit Drawer(LaneClient& client) : client_(client) {}
+    bool Draw(platform::DeviceContext&, const PrintInfo& info) override {
+      std::lock_guard<std::mutex> lock(client_.mutex);
+      client_.drawn.push_back(info.nCurPage);
+      return info.nCurPage != client_.fail_at;
+    }
+    void ReportFailure() override { ++client_.failures_reported; }
+
+   private:
+    LaneClient& client_;
+  };
+};
+
+// Lane threads for one test, whatever the environment says.
+class LayoutThreadsFor {
+ public:
+  explicit LayoutThreadsFor(int n) {
+    setenv("FOLVET_LAYOUT_THREADS", std::to_string(n).c_str(), 1);
+  }
+  ~LayoutThreadsFor() { unsetenv("FOLVET_LAYOUT_THREADS"); }
+};
+
+// However many lanes draw and however the pages fall into their runs, every page of the
+// range is drawn once and reaches the printer once, in job order, with its progress.
+TEST(PrintJob, LanesHandEveryPageOverOnceInJobOrder) {
+  const struct {
+    int sheets, from, to;
+  } ranges[] = {{2, 1, 2},   {7, 1, 7},     {8, 1, 8},    {9, 1, 9},
+                {17, 1, 17}, {100, 1, 100}, {100, 95, 3}, {40, 5, 33}};
+  for (int threads : {2, 3, 8}) {
+    for (const auto& r : ranges) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pages " + std::to_string(r.from) + " to " +
+                   std::to_string(r.to));
+      LayoutThreadsFor lanes(threads);
+      LaneDevice device;
+      LaneClient client;
+      PrintInfo info;
+      SetDocumentPageRange(info, r.sheets);
+      info.nFromPage = r.from;
+      info.nToPage = r.to;
+      ASSERT_EQ(RunPrintJob(device, client, info, "t", ""), PrintJobResult::kPrinted);
+      const PageLoop loop = MakePageLoop(info);
+      std::vector<long long> order(static_cast<std::size_t>(loop.count));
+      std::iota(order.begin(), order.end(), 0);
+      EXPECT_EQ(device.committed, order);
+      std::vector<int> pages;
+      for (int p = loop.first; p != loop.end; p += loop.step) pages.push_back(p);
+      std::sort(pages.begin(), pages.end());
+      std::sort(client.drawn.begin(), client.drawn.end());
+      EXPECT_EQ(client.drawn, pages);
+      std::vector<int> progress(pages.size());
+      std::iota(progress.begin(), progress.end(), 1);
+      EXPECT_EQ(client.progress, progress);
+      EXPECT_TRUE(client.printed.empty()) << "drawn on the job's thread";
+      EXPECT_EQ(device.calls.back(), "EndDoc");
+    }
+  }
+}
+
+// A page that cannot be drawn ends the job: the pages before it have reached the printer,
+// none after it, and the client hears why once.
+TEST(PrintJob, APageLaneFailsEndsTheJobAtThatPage) {
+  for (int threads : {2, 3}) {
+    for (int fail_at : {1, 8, 9, 30, 60}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, failing page " + std::to_string(fail_at));
+      LayoutThreadsFor lanes(threads);
+      LaneDevice device;
+      LaneClient client;
+      client.fail_at = fail_at;
+      PrintInfo info;
+      SetDocumentPageRange(info, 60);
+      EXPECT_EQ(RunPrintJob(device, client, info, "t", ""), PrintJobResult::kAborted);
+      std::vector<long long> before(static_cast<std::size_t>(fail_at - 1));
+      std::iota(before.begin(), before.end(), 0);
+      EXPECT_EQ(device.committed, before);
+      EXPECT_EQ(client.failures_reported, 1);
+      EXPECT_EQ(device.calls.back(), "AbortDoc");
+    }
+  }
+}
+
+// Lanes that disagree stop drawing, and the job is drawn again, whole, on one thread;
+// none of the lanes' pages reaches the printer.
+TEST(PrintJob, LanesThatDisagreeStopAndTheJobStartsAgainOnOneThread) {
+  for (int threads : {2, 3}) {
+    for (long long disagree_at : {0, 5, 40}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, disagreeing at " +
+                   std::to_string(disagree_at));
+      LayoutThreadsFor lanes(threads);
+      LaneDevice device;
+      device.disagree_at = disagree_at;
+      LaneClient client;
+      PrintInfo info;
+      SetDocumentPageRange(info, 200);
+      ASSERT_EQ(RunPrintJob(device, client, info, "t", ""), PrintJobResult::kPrinted);
+      EXPECT_LT(device.committed.size(), static_cast<std::size_t>(disagree_at) + 1);
+      std::vector<int> all(200);
+      std::iota(all.begin(), all.end(), 1);
+      EXPECT_EQ(client.printed, all);
+      const std::vector<std::string> restart = {"AbortDoc", "StartDoc t"};
+      EXPECT_NE(
+          std::search(device.calls.begin(), device.calls.end(), restart.begin(), restart.end()),
+          device.calls.end());
+      EXPECT_EQ(device.calls.back(), "EndDoc");
+    }
   }
 }
 

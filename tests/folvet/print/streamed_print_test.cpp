@@ -85,12 +85,14 @@ std::string AllBytes() {
   return bytes;
 }
 
-TEST(StreamedPrint, DrawsEverySheetAsTheWholeDocumentDoes) {
+struct FileCase {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<FileCase> FileCases() {
   const std::size_t kMoreThanOneRead = LineStream::kPiece + LineStream::kPiece / 3;
-  const struct {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
+  return {
       {"empty.txt", ""},
       {"ascii.txt", Repeat("a line of text\r\n", 2000)},
       {"tabs.txt", Repeat("a\tb\t\tc\r\n\tindented\n", 500)},
@@ -104,16 +106,43 @@ TEST(StreamedPrint, DrawsEverySheetAsTheWholeDocumentDoes) {
        Repeat("line " + kSjis + "\t" + Repeat(kSjis, 9) + "\r\n", kMoreThanOneRead)},
       {"large-binary.bin", Repeat(AllBytes(), kMoreThanOneRead)},
   };
+}
+
+// A case's file written into `folder` and read whole: the document whose sheets every
+// way of printing the file must draw.
+struct WholeCase {
+  std::string path;
+  CFolvetDoc doc;
+  int sheets = 0;
+};
+void OpenWhole(const test_support::TempFolder& folder, const FileCase& c, const CDeviceSet& set,
+               WholeCase* whole) {
+  whole->path = folder / c.name;
+  test_support::WriteText(whole->path, c.bytes);
+  ASSERT_TRUE(whole->doc.OnOpenDocument(whole->path, set).ok());
+  whole->sheets = std::max(whole->doc.m_nSheets, 1);
+}
+
+// The first sheet at which `got` differs from `want`, with the two calls that differ.
+std::string FirstDifference(const std::string& got, const std::string& want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const std::size_t line = got.rfind('\n', at) == std::string::npos ? 0 : got.rfind('\n', at) + 1;
+  return got.substr(line, 80) + "\ninstead of\n" + want.substr(line, 80);
+}
+
+TEST(StreamedPrint, DrawsEverySheetAsTheWholeDocumentDoes) {
+  const std::vector<FileCase> cases = FileCases();
   test_support::TempFolder folder("streamed-print");
   const CDeviceSet set = SmallSheets();
   const std::size_t lps = static_cast<std::size_t>(SheetGeometry::Compute(set).LPS());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = folder / c.name;
-    test_support::WriteText(path, c.bytes);
-    CFolvetDoc whole;
-    ASSERT_TRUE(whole.OnOpenDocument(path, set).ok());
-    const int sheets = std::max(whole.m_nSheets, 1);
+    WholeCase opened;
+    ASSERT_NO_FATAL_FAILURE(OpenWhole(folder, c, set, &opened));
+    const std::string& path = opened.path;
+    const CFolvetDoc& whole = opened.doc;
+    const int sheets = opened.sheets;
 
     // Every line, a sheet's window at a time.
     CFolvetDoc window_doc;
@@ -147,13 +176,57 @@ TEST(StreamedPrint, DrawsEverySheetAsTheWholeDocumentDoes) {
       const std::string got = StreamedSheet(streamed, sheet);
       const std::string want = WholeSheet(whole, set, sheet);
       if (got == want) continue;
-      std::size_t at = 0;
-      while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-      const std::size_t line =
-          got.rfind('\n', at) == std::string::npos ? 0 : got.rfind('\n', at) + 1;
       FAIL() << "sheet " << sheet << " of " << sheets << " differs at\n"
-             << got.substr(line, 80) << "\ninstead of\n"
-             << want.substr(line, 80);
+             << FirstDifference(got, want);
+    }
+  }
+}
+
+// The lines kept from the count (when they fit the limit) and the lines read a window at
+// a time (when they do not, or once the count outgrew the limit) draw the same sheets,
+// whichever Reader draws them and in whatever order.
+TEST(StreamedPrint, KeptLinesDrawTheSheetsTheWindowDraws) {
+  const struct {
+    const char* name;
+    std::size_t limit;
+  } limits[] = {
+      {"never kept", 0},
+      {"outgrown during the count", 256 * 1024},
+      {"kept when they fit", StreamedDocument::kKeepLinesBytes},
+  };
+  test_support::TempFolder folder("streamed-print");
+  const CDeviceSet set = SmallSheets();
+  for (const FileCase& c : FileCases()) {
+    SCOPED_TRACE(c.name);
+    WholeCase whole;
+    ASSERT_NO_FATAL_FAILURE(OpenWhole(folder, c, set, &whole));
+    const int sheets = whole.sheets;
+    // Backwards, so that the window reads the file again for each sheet, and the first
+    // again at the end.
+    const std::vector<int> drawn = sheets <= 60
+                                       ? std::vector<int>{sheets - 1, sheets / 2, 0, sheets / 2}
+                                       : std::vector<int>{sheets - 1, sheets - 2, 1, 0};
+    for (const auto& l : limits) {
+      SCOPED_TRACE(l.name);
+      StreamedDocument doc(set);
+      doc.set_keep_limit(l.limit);
+      ASSERT_TRUE(doc.Open(whole.path).ok());
+      ASSERT_EQ(doc.sheets(), sheets);
+      // Every file here makes lines of less than 32 MB; the large ones more than 256 KB.
+      if (l.limit == 0 || c.bytes.size() > 2 * l.limit) {
+        EXPECT_FALSE(doc.holds_lines());
+      } else if (l.limit == StreamedDocument::kKeepLinesBytes) {
+        EXPECT_TRUE(doc.holds_lines());
+      }
+      std::unique_ptr<StreamedDocument> reader = doc.Reader();
+      for (int sheet : drawn) {
+        for (StreamedDocument* d : {&doc, reader.get()}) {
+          const std::string got = StreamedSheet(*d, sheet);
+          const std::string want = WholeSheet(whole.doc, set, sheet);
+          ASSERT_TRUE(got == want) << "sheet " << sheet << " of " << sheets << " differs at\n"
+                                   << FirstDifference(got, want);
+        }
+      }
     }
   }
 }
