@@ -77,6 +77,15 @@ void RenderSheet(platform::DeviceContext& dc, const CDeviceSet& set,
   if (lps > 0 && page >= 0) {
     const std::size_t first = static_cast<std::size_t>(page) * static_cast<std::size_t>(lps);
     std::vector<platform::CellGlyph> glyphs;
+    // What the code page says of a character of one byte below 0x80 depends on that byte
+    // alone: asked once per byte value and sheet, not for every character of every line.
+    struct SingleByte {
+      bool known = false;
+      bool alone = false;  // a character of its own: one byte, and no lead byte
+      int width = 0;
+      std::string utf8;
+    };
+    SingleByte single[0x80];
     for (std::size_t i = 0; i < static_cast<std::size_t>(lps) && first + i < end_line; ++i) {
       if (first + i < first_line) continue;
       const LinePlacement p = g.Place(first + i);
@@ -87,14 +96,33 @@ void RenderSheet(platform::DeviceContext& dc, const CDeviceSet& set,
       std::size_t count = 0;
       int cell = 0;  // cells before position j (one per byte in Shift-JIS)
       for (std::size_t j = 0; j < line.size();) {
+        const unsigned char byte = static_cast<unsigned char>(line[j]);
+        if (byte < 0x80) {
+          SingleByte& known = single[byte];
+          if (!known.known) {
+            known = {true, code_page.CharLength(line, j) == 1 && !code_page.IsLeadByte(byte),
+                     code_page.CellWidth(line, j), code_page.CharToUtf8(line, j)};
+          }
+          if (known.alone) {
+            // A blank draws nothing; leaving it out keeps long runs of spaces cheap.
+            if (byte != ' ') {
+              const int left = p.x0 + cell * g.cw;
+              if (count == glyphs.size()) glyphs.emplace_back();
+              platform::CellGlyph& glyph = glyphs[count++];
+              glyph.text = known.utf8;
+              glyph.cell = {left, p.y, left + known.width * g.cw, p.y - g.lh};
+            }
+            cell += known.width;
+            ++j;
+            continue;
+          }
+        }
         const std::size_t len = code_page.CharLength(line, j);
         const int width = code_page.CellWidth(line, j);
         // A lead byte that ends the line is drawn alone in the two cells it would have had.
         // (A broken UTF-8 sequence inside a line keeps its one cell.)
-        const bool lone_lead = len == 1 && j + 1 == line.size() &&
-                               code_page.IsLeadByte(static_cast<unsigned char>(line[j]));
+        const bool lone_lead = len == 1 && j + 1 == line.size() && code_page.IsLeadByte(byte);
         const int cells = lone_lead ? 2 : width;
-        // A blank draws nothing; leaving it out keeps long runs of spaces cheap.
         if (!(len == 1 && line[j] == ' ')) {
           const int left = p.x0 + cell * g.cw;
           if (count == glyphs.size()) glyphs.emplace_back();

@@ -444,7 +444,10 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     std::fill(bmp_glyphs_.begin(), bmp_glyphs_.end(), nullptr);
   }
   body_checked_ = true;
-  placed_.clear();
+  // Filled by index and cut to the glyphs drawn: growing it one glyph at a time cost a
+  // call per character.
+  placed_.resize(glyphs.size());
+  std::size_t placed = 0;
   std::vector<const platform::CellGlyph*> others;
   const platform::Mapping& m = mapping_;
   const double size = body_face_ ? body_face_->pixel_size() : 0;
@@ -458,7 +461,7 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     const double left = m.ToDeviceX(cell.cell.left);
     const double right = m.ToDeviceX(cell.cell.right);
     const double top = std::min(m.ToDeviceY(cell.cell.top), m.ToDeviceY(cell.cell.bottom));
-    if (placed_.empty()) run_left = left;
+    if (placed == 0) run_left = left;
     run_right = right;
     if (!g.fit_done) {
       // The glyph's width in this face becomes the width of its cell (the first time only:
@@ -478,9 +481,11 @@ void PdfDc::DrawGlyphRun(const std::vector<platform::CellGlyph>& glyphs) {
     // What the width does not cover (another cell count than the first time, rounding),
     // the character spacing does.
     const double spacing = right - left - g.fitted_advance;
-    placed_.push_back({g.font, g.gid, (left + right) / 2 - g.advance / 2, top + body_ascent_, size,
-                       spacing, &g.code});
+    placed_[placed++] = {
+        g.font,  g.gid,  (left + right) / 2 - g.advance / 2, top + body_ascent_, size,
+        spacing, &g.code};
   }
+  placed_.resize(placed);
   if (!placed_.empty()) {
     content_.Text(placed_.data(), placed_.data() + placed_.size(), text_color_, body_scale_,
                   body_style_);
